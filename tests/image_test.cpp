@@ -1,0 +1,207 @@
+// The PGM reader and the glyph extraction, on literal images.
+#include "image.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <sstream>
+
+#include "support.h"
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// Reader
+
+struct ReadCase {
+    const char* name;
+    std::string file;
+    int width;
+    int height;          // rows held
+    std::string pixels;  // the bytes held
+};
+
+std::string bytes(int count, char value) {
+    return std::string(static_cast<size_t>(count), value);
+}
+
+using namespace std::string_literals;
+const std::string six = "\x01\x00\x02\xff\x00\x7f"s;
+
+std::vector<ReadCase> read_cases() {
+    using namespace std::string_literals;
+    return {
+        {"header_on_three_lines", "P5\n3 2\n255\n"s + six, 3, 2, six},
+        {"dimensions_on_separate_lines", "P5\n3\n2\n255\n"s + six, 3, 2, six},
+        {"dimensions_after_blanks_and_tabs", "P5\n \t3\t 2 \n 255\n"s + six, 3, 2, six},
+        {"max_value_above_255_is_still_one_byte", "P5\n3 2\n65535\n"s + six, 3, 2, six},
+        {"trailing_bytes_ignored", "P5\n3 2\n255\n"s + six + "xyz", 3, 2, six},
+        {"any_first_line_is_the_magic", "hello\n3 2\n255\n"s + six, 3, 2, six},
+        {"first_line_of_99_characters", bytes(99, 'P') + "\n3 2\n255\n" + six, 3, 2, six},
+        {"first_line_of_100_characters", bytes(100, 'P') + "\n3 2\n255\n" + six, 0, 0, ""},
+        {"one_line_header", "P5 3 2 255\n"s + six, 0, 0, ""},
+        {"comment_after_magic", "P5\n# scanner\n3 2\n255\n"s + six, 0, 0, ""},
+        {"empty_file", "", 0, 0, ""},
+        {"only_magic", "P5", 0, 0, ""},
+        {"only_magic_line", "P5\n", 0, 0, ""},
+        {"zero_width", "P5\n0 2\n255\n"s + six, 0, 0, ""},
+        {"zero_height", "P5\n3 0\n255\n"s + six, 3, 0, ""},
+        {"negative_width", "P5\n-3 2\n255\n"s + six, -3, 0, ""},
+        {"negative_height", "P5\n3 -2\n255\n"s + six, 3, 0, ""},
+        {"width_beyond_32_bits", "P5\n99999999999 2\n255\n"s + six, INT_MAX, 0, ""},
+        {"height_beyond_32_bits", "P5\n1 99999999999\n255\n"s + six, 1, 0, ""},
+        {"product_beyond_32_bits", "P5\n46341 46341\n255\n"s + six, 46341, 0, ""},
+        {"product_65536_squared", "P5\n65536 65536\n255\n"s + six, 65536, 0, ""},
+        {"failure_at_max_value", "P5\n3 2\nmax\n"s + six, 3, 0, ""},
+        {"no_byte_after_max_value", "P5\n3 2\n255", 3, 0, ""},
+        {"raster_cut_inside_a_row", "P5\n3 3\n255\n"s + six.substr(0, 4), 3, 2, six.substr(0, 4)},
+        {"raster_cut_at_a_row_end", "P5\n3 3\n255\n"s + six, 3, 2, six},
+        {"huge_claim_few_bytes", "P5\n40000 50000\n255\n"s + bytes(30, '\0'), 40000, 1,
+         bytes(30, '\0')},
+        {"widest_row_few_bytes", "P5\n2147483647 1\n255\n"s + six, INT_MAX, 1, six},
+        {"plain_pgm_reads_as_text_bytes", "P2\n3 2\n255\n0 0 0\n0 0 0\n", 3, 2, "0 0 0\n"},
+    };
+}
+
+class ReadPgm : public testing::TestWithParam<ReadCase> {};
+
+TEST_P(ReadPgm, HoldsWhatTheFileSupplies) {
+    const ReadCase& c = GetParam();
+    std::istringstream in(c.file);
+    const ImageColor image(in);
+    EXPECT_EQ(image.width, c.width);
+    EXPECT_EQ(image.height, c.height);
+    ASSERT_EQ(image.size, static_cast<int>(c.pixels.size()));
+    if (image.size > 0) {
+        const std::string held(reinterpret_cast<const char*>(image.pixels.get()), image.size);
+        EXPECT_EQ(held, c.pixels);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Headers, ReadPgm, testing::ValuesIn(read_cases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ReadPgmFields, KeepsMagicAndMaxValue) {
+    std::istringstream in("P5\n3 2\n65535\n" + six);
+    const ImageColor image(in);
+    EXPECT_STREQ(image.magic, "P5");
+    EXPECT_EQ(image.max_value, 65535);
+}
+
+TEST(ReadPgmFields, StreamIsLeftAfterTheRaster) {
+    std::istringstream in("P5\n3 2\n255\n" + six + "rest");
+    const ImageColor image(in);
+    std::string rest;
+    in >> rest;
+    EXPECT_EQ(rest, "rest");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Extraction
+
+struct ExtractCase {
+    const char* name;
+    std::vector<const char*> rows;
+    int min_area;
+    std::vector<std::string> glyphs;  // in the order found
+};
+
+std::vector<ExtractCase> extract_cases() {
+    return {
+        {"no_ink", {"....", "...."}, -1, {}},
+        {"single_pixel_min_0", {".....", "..#..", "....."}, 0, {"0"}},
+        {"single_pixel_min_1", {".....", "..#..", "....."}, 1, {}},
+        {"single_pixel_min_negative", {".....", "..#..", "....."}, -5, {"0"}},
+        {"solid_2x2", {".....", ".##..", ".##..", "....."}, 0, {"0000"}},
+        {"corner_touch", {"......", "......", "......", "...#..", "....#.", "......"}, 0, {"0110"}},
+        {"ring_with_dot",
+         {".........", ".........", "..#####..", "..#...#..", "..#.#.#..", "..#...#..", "..#####..",
+          "........."},
+         0,
+         {"0000001110011100111000000", "0"}},
+        {"area_equal_to_minimum_dropped", {"....", ".###", "...."}, 3, {}},
+        {"area_one_above_minimum_kept", {"....", ".###", "...."}, 2, {"000"}},
+        {"column_0_not_entered_from_column_1",
+         {"....", "....", ".#..", "##..", "...."},
+         0,
+         {"00", "0"}},
+        {"column_0_enters_column_1", {"....", "....", "....", "##..", "...."}, 0, {"00"}},
+        {"row_0_not_entered_from_row_1", {"..#.#.", "..###.", "......"}, 0, {"011000", "0"}},
+        {"solid_image_from_the_corner", {"###", "###", "###"}, 0, {"000000000"}},
+        {"chessboard", {"#.#.", ".#.#", "#.#.", ".#.#"}, 0, {"0111101011011010", "0", "0"}},
+        {"single_row", {"##.##"}, 0, {"00", "00"}},
+        {"single_column", {"#", "#", ".", "#", "#"}, 0, {"00", "00"}},
+        {"blocks_2x3_and_3x2_read_alike",
+         {"##....", "##.###", "##.###", "......"},
+         0,
+         {"000000", "000000"}},
+        {"other_components_inside_the_box_are_ones",
+         {"......", ".#....", ".#..#.", ".#....", ".####.", "......"},
+         0,
+         {"0111011101110000", "0"}},
+        {"diagonal_joins_through_the_interior",
+         {".....", ".#.#.", "..#..", ".#...", "....."},
+         0,
+         {"010101011"}},
+    };
+}
+
+class ProcessImage : public testing::TestWithParam<ExtractCase> {};
+
+TEST_P(ProcessImage, FindsGlyphsInScanOrder) {
+    const ExtractCase& c = GetParam();
+    const int width = static_cast<int>(std::string(c.rows.front()).size());
+    const int height = static_cast<int>(c.rows.size());
+    std::string raster;
+    for (const char* row : c.rows) raster += test::raster({row});
+    std::istringstream in(test::pgm(width, height, raster));
+    ImageColor image(in);
+
+    std::vector<std::string> candidates;
+    image.process_image(candidates, c.min_area, INT_MAX - 1);  // a rank beyond reach: no cut
+    EXPECT_EQ(candidates, c.glyphs);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, ProcessImage, testing::ValuesIn(extract_cases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ProcessImageEdges, ImageWithoutPixelsYieldsNothing) {
+    for (const std::string file : {"", "P5\n0 0\n255\n", "P5\n4 0\n255\n", "P5\n0 4\n255\n"}) {
+        std::istringstream in(file);
+        ImageColor image(in);
+        std::vector<std::string> candidates;
+        image.process_image(candidates, -1, 0);
+        EXPECT_TRUE(candidates.empty()) << file;
+    }
+}
+
+TEST(ProcessImageEdges, ShortRasterLeavesTheRestBackground) {
+    // 4 x 4 claimed, one and a half rows supplied: only the ink supplied counts.
+    std::istringstream in(test::pgm(4, 4, test::raster({"#..#", "#."})));
+    ImageColor image(in);
+    std::vector<std::string> candidates;
+    image.process_image(candidates, 0, INT_MAX - 1);
+    EXPECT_EQ(candidates, (std::vector<std::string>{"00", "0"}));
+}
+
+TEST(ProcessImageEdges, ConsumesTheRasterAndAppendsAfterEarlierGlyphs) {
+    std::istringstream in(test::pgm(3, 1, test::raster({"#.#"})));
+    ImageColor image(in);
+    std::vector<std::string> candidates{"earlier"};
+    image.process_image(candidates, 0, INT_MAX - 1);
+    EXPECT_EQ(candidates, (std::vector<std::string>{"earlier", "0", "0"}));
+    EXPECT_EQ(image.pixels[0], ImageColor::VISITED);
+    EXPECT_EQ(image.pixels[2], ImageColor::VISITED);
+}
+
+TEST(ProcessImageEdges, EndsWithTheRankingStep) {
+    std::istringstream in(test::pgm(5, 1, test::raster({"#.##."})));
+    ImageColor image(in);
+    std::vector<std::string> candidates{"1"};
+    image.process_image(candidates, 0, 1);  // k = 1: keep the two smallest
+    ASSERT_EQ(candidates.size(), 2u);
+    EXPECT_EQ(candidates[1], "00");
+    EXPECT_EQ(candidates[0], "0");
+}
+
+}  // namespace

@@ -1,0 +1,37 @@
+// A deliberately plain model of what glyphrank must print, written apart from the program:
+// a byte cursor for the header, a breadth-first search per component with the edge rules
+// spelled out, and a full sort of every glyph of the run. Slow and obvious on purpose.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace model {
+
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned char> pixels;  // width * height; bytes the file did not supply are 255
+};
+
+Image read_image(const std::string& file_bytes);
+
+// Glyphs of more than min_area pixels, in the order of the components' first pixels.
+std::vector<std::string> glyphs(const Image& image, long long min_area);
+
+struct Outcome {
+    int status = 0;
+    std::string out;
+};
+
+// Every glyph of more than min_area pixels of every image the list file names, sorted.
+std::vector<std::string> ranked_glyphs(const std::map<std::string, std::string>& files,
+                                       const std::string& list, long long min_area);
+
+// The expected run of `glyphrank LIST K MIN_AREA`, where files maps every name that exists to
+// its bytes and list is the name of the list file.
+Outcome run(const std::map<std::string, std::string>& files, const std::string& list,
+            const std::string& k_text, const std::string& min_area_text);
+
+}  // namespace model

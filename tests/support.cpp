@@ -1,0 +1,122 @@
+#include "support.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+namespace test {
+
+std::string raster(std::initializer_list<const char*> rows) {
+    std::string bytes;
+    for (const char* row : rows) {
+        for (const char* c = row; *c != '\0'; ++c) bytes.push_back(*c == '#' ? '\0' : '\xff');
+    }
+    return bytes;
+}
+
+std::string pgm(int width, int height, const std::string& raster_bytes) {
+    return "P5\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n" + raster_bytes;
+}
+
+TempDir::TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "glyphrank-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+}
+
+TempDir::~TempDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+std::string TempDir::write(const std::string& name, const std::string& bytes) const {
+    const std::string full = (path_ / name).string();
+    std::ofstream(full, std::ios::binary) << bytes;
+    return full;
+}
+
+namespace {
+
+std::string read_all(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// posix_spawn rather than fork: forking a sanitized test process copies its huge shadow
+// mappings and makes every run slow.
+class SpawnActions {
+  public:
+    SpawnActions() { posix_spawn_file_actions_init(&actions_); }
+    ~SpawnActions() { posix_spawn_file_actions_destroy(&actions_); }
+    SpawnActions(const SpawnActions&) = delete;
+    SpawnActions& operator=(const SpawnActions&) = delete;
+
+    void open(int fd, const std::string& path, int flags) {
+        posix_spawn_file_actions_addopen(&actions_, fd, path.c_str(), flags, 0600);
+    }
+    void close(int fd) { posix_spawn_file_actions_addclose(&actions_, fd); }
+    void chdir(const std::string& path) {
+        posix_spawn_file_actions_addchdir_np(&actions_, path.c_str());
+    }
+    const posix_spawn_file_actions_t* get() const { return &actions_; }
+
+  private:
+    posix_spawn_file_actions_t actions_;
+};
+
+}  // namespace
+
+RunResult run_glyphrank(const std::vector<std::string>& args, const RunOptions& options) {
+    TempDir streams;
+    const std::string out_path = (streams.path() / "out").string();
+    const std::string err_path = (streams.path() / "err").string();
+
+    std::vector<std::string> words;
+#ifndef GLYPHRANK_SANITIZED  // the sanitizers reserve far more address space than any cap
+    if (options.memory_cap_mb > 0) {
+        words = {"/usr/bin/prlimit", "--as=" + std::to_string(options.memory_cap_mb << 20), "--"};
+    }
+#endif
+    words.push_back(GLYPHRANK_BINARY);
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+
+    SpawnActions actions;
+    actions.open(STDIN_FILENO, "/dev/null", O_RDONLY);
+    actions.open(STDERR_FILENO, err_path, O_WRONLY | O_CREAT | O_TRUNC);
+    switch (options.stdout_mode) {
+        case Stdout::Capture:
+            actions.open(STDOUT_FILENO, out_path, O_WRONLY | O_CREAT | O_TRUNC);
+            break;
+        case Stdout::DevFull:
+            actions.open(STDOUT_FILENO, "/dev/full", O_WRONLY);
+            break;
+        case Stdout::Closed:
+            actions.close(STDOUT_FILENO);
+            break;
+    }
+    if (!options.cwd.empty()) actions.chdir(options.cwd);
+
+    pid_t child = 0;
+    if (posix_spawn(&child, argv[0], actions.get(), nullptr, argv.data(), environ) != 0) {
+        throw std::runtime_error("posix_spawn failed");
+    }
+    int wait_status = 0;
+    if (waitpid(child, &wait_status, 0) != child) throw std::runtime_error("waitpid failed");
+    RunResult result;
+    if (WIFEXITED(wait_status)) result.status = WEXITSTATUS(wait_status);
+    if (WIFSIGNALED(wait_status)) result.status = 128 + WTERMSIG(wait_status);
+    result.out = read_all(out_path);
+    result.err = read_all(err_path);
+    return result;
+}
+
+}  // namespace test

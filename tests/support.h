@@ -1,0 +1,50 @@
+// Fixtures shared by the tests: literal images, temporary directories and a runner for the
+// built binary.
+#pragma once
+
+#include <filesystem>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+namespace test {
+
+// Rows drawn with '#' for ink (byte 0) and '.' for background (byte 255).
+std::string raster(std::initializer_list<const char*> rows);
+
+// A raw PGM file: "P5", the dimensions, 255, then the raster bytes as given.
+std::string pgm(int width, int height, const std::string& raster_bytes);
+
+class TempDir {
+  public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+    // Writes bytes to a file of this directory and returns its full path.
+    std::string write(const std::string& name, const std::string& bytes) const;
+
+  private:
+    std::filesystem::path path_;
+};
+
+enum class Stdout { Capture, DevFull, Closed };
+
+struct RunResult {
+    int status = -1;  // exit status, or 128 + signal number
+    std::string out;
+    std::string err;
+};
+
+struct RunOptions {
+    Stdout stdout_mode = Stdout::Capture;
+    std::string cwd;                  // empty: the test's own
+    unsigned long memory_cap_mb = 0;  // address-space cap; 0: none (and none under sanitizers)
+};
+
+// Runs the built glyphrank with the given arguments (argv[0] is supplied).
+RunResult run_glyphrank(const std::vector<std::string>& args, const RunOptions& options = {});
+
+}  // namespace test
