@@ -73,6 +73,11 @@ void ImageColor::read_raster(std::istream& in, std::int64_t claimed) {
 
 void ImageColor::process_image(std::vector<std::string>& candidates, std::int32_t min_area,
                                std::int32_t k) {
+    // The list is also ranked and cut while the scan goes on, whenever it holds twice what can
+    // still be the answer: a page of many glyphs then never holds them all. The glyph ranked
+    // k + 1 is the same as with one cut at the end.
+    const std::size_t kept = k >= 0 ? static_cast<std::size_t>(k) + 1 : 0;
+    const std::size_t cut_at = std::max<std::size_t>(2 * kept, 256);
     for (std::int32_t p = 0; p < size; ++p) {
         if (pixels[p] != INK) continue;
         area = 0;
@@ -81,6 +86,7 @@ void ImageColor::process_image(std::vector<std::string>& candidates, std::int32_
         members.clear();
         create_box(p);
         if (area > min_area) candidates.push_back(encode_glyph());
+        if (candidates.size() >= cut_at) keep_smallest(candidates, k);
     }
     keep_smallest(candidates, k);
 }

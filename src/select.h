@@ -5,16 +5,18 @@
 // arranged so that position k holds the glyph of rank k + 1, then cut back to positions 0..k.
 #pragma once
 
+#include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Rearranges list[left..right] (inclusive) so that position k holds what a full sort of the
 // range would put there, nothing before it is greater and nothing after it is smaller.
-// Median-of-three quickselect; a pass budget of a few times log2 of the range hands a range that
-// resists it to std::nth_element, so the cost stays O(n log n) at worst. Returns a copy of
-// list[left] when it stops (list[k] whenever left <= k <= right held), or "" for an empty range.
+// Returns a copy of list[left] when it stops (list[k] whenever left <= k <= right held), or ""
+// for an empty range.
 std::string select(std::vector<std::string>& list, std::ptrdiff_t left, std::ptrdiff_t right,
                    std::ptrdiff_t k);
 
@@ -22,3 +24,63 @@ std::string select(std::vector<std::string>& list, std::ptrdiff_t left, std::ptr
 // k + 1 at position k. A list that cannot reach position k yet is left whole; a negative k
 // (no rank to find) empties it.
 void keep_smallest(std::vector<std::string>& candidates, std::int32_t k);
+
+// Passes of median-of-three quickselect allowed over a range of n entries before the rest is
+// handed to std::nth_element: a well-behaved pivot needs about log2(n).
+inline int select_pass_budget(std::size_t n) {
+    return 2 * static_cast<int>(std::bit_width(n)) + 4;
+}
+
+// The algorithm behind select, for any element type and strict order `less`. Each pass takes
+// the median of the first, middle and last entries as pivot and partitions around it; an input
+// built against that pivot shrinks the range by one entry per pass, so after pass_budget passes
+// the range left is finished by std::nth_element, which puts the same entry at position k in
+// O(n log n) at worst. Returns the position where the range closed (k when it held k).
+template <class T, class Less>
+std::ptrdiff_t select_range(std::vector<T>& list, std::ptrdiff_t left, std::ptrdiff_t right,
+                            std::ptrdiff_t k, Less less, int pass_budget) {
+    const auto greater = [&less](const T& a, const T& b) { return less(b, a); };
+    while (left < right) {
+        if (pass_budget-- == 0) {
+            if (left <= k && k <= right) {
+                const auto first = list.begin();
+                std::nth_element(first + left, first + k, first + right + 1, less);
+                return k;
+            }
+            return left;
+        }
+
+        const std::ptrdiff_t mid = left + (right - left) / 2;
+        if (greater(list[left], list[mid])) std::swap(list[left], list[mid]);
+        if (greater(list[left], list[right])) std::swap(list[left], list[right]);
+        if (greater(list[mid], list[right])) std::swap(list[mid], list[right]);
+
+        std::swap(list[mid], list[right - 1]);
+        // A copy: the partition below may move the entry that holds the pivot.
+        const T pivot = list[right - 1];
+
+        std::ptrdiff_t i = left;
+        std::ptrdiff_t j = right - 1;
+        if (left + 1 < right) {
+            // Entry left is not greater than the pivot and the pivot sits at right - 1, so
+            // both scans stop inside the range. Equal entries stop both scans.
+            for (;;) {
+                do ++i;
+                while (less(list[i], pivot));
+                do --j;
+                while (greater(list[j], pivot));
+                std::swap(list[i], list[j]);
+                if (i >= j) break;
+            }
+            std::swap(list[i], list[j]);
+            std::swap(list[i], list[right - 1]);
+        }
+
+        if (i < k) {
+            left = i + 1;
+        } else {
+            right = i;
+        }
+    }
+    return left;
+}

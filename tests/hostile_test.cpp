@@ -1,0 +1,163 @@
+// Broken, hostile and pathological input through the built binary: the exact output and exit
+// status, silence on standard error, and an address-space cap far below what headers claim.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+
+#include "model.h"
+#include "support.h"
+
+namespace {
+
+constexpr unsigned long CAP_MB = 256;
+
+class Hostile : public testing::Test {
+  protected:
+    test::TempDir dir;
+    std::map<std::string, std::string> files;  // what the model sees
+
+    std::string add(const std::string& name, const std::string& bytes) {
+        const std::string path = dir.write(name, bytes);
+        files[path] = bytes;
+        return path;
+    }
+
+    // Runs the list under the cap and compares with the model.
+    void expect_as_model(const std::string& list_text, const std::string& k,
+                         const std::string& min_area) {
+        const std::string list = add("list.txt", list_text);
+        const model::Outcome expected = model::run(files, list, k, min_area);
+        test::RunOptions capped;
+        capped.memory_cap_mb = CAP_MB;
+        const test::RunResult actual = test::run_glyphrank({list, k, min_area}, capped);
+        EXPECT_EQ(actual.status, expected.status);
+        EXPECT_EQ(actual.out, expected.out);
+        EXPECT_EQ(actual.err, "");
+    }
+};
+
+std::string dot_and_pair() {
+    return test::pgm(4, 3, test::raster({"#...", "..#.", "..#."}));
+}
+
+TEST_F(Hostile, BrokenHeadersGiveNoPixelsOrOnlyWhatTheFileHolds) {
+    const std::string ink(30, '\0');
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int status;
+        std::string out;
+    };
+    const Case cases[] = {
+        {"claims_40000x50000", "P5\n40000 50000\n255\n" + ink, 0, std::string(30, '0') + "\n"},
+        {"claims_46341x46341", "P5\n46341 46341\n255\n" + ink, 1, ""},
+        {"claims_65536x65536", "P5\n65536 65536\n255\n" + ink, 1, ""},
+        {"claims_2147483647x1", "P5\n2147483647 1\n255\n" + ink, 0, std::string(30, '0') + "\n"},
+        {"negative_width", "P5\n-30 1\n255\n" + ink, 1, ""},
+        {"negative_height", "P5\n30 -1\n255\n" + ink, 1, ""},
+        {"zero_width", "P5\n0 1\n255\n" + ink, 1, ""},
+        {"zero_height", "P5\n30 0\n255\n" + ink, 1, ""},
+        {"width_beyond_32_bits", "P5\n4294967326 1\n255\n" + ink, 1, ""},
+        {"height_beyond_32_bits", "P5\n30 4294967297\n255\n" + ink, 1, ""},
+        {"first_line_of_100", std::string(100, 'P') + "\n30 1\n255\n" + ink, 1, ""},
+        {"first_line_of_4000", std::string(4000, 'P') + "\n30 1\n255\n" + ink, 1, ""},
+        {"only_P5", "P5", 1, ""},
+        {"empty", "", 1, ""},
+    };
+    test::RunOptions capped;
+    capped.memory_cap_mb = CAP_MB;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string image = dir.write("image.pgm", c.bytes);
+        const test::RunResult result =
+            test::run_glyphrank({dir.write("list.txt", image), "1", "0"}, capped);
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_EQ(result.out, c.out);
+        EXPECT_EQ(result.err, "");
+    }
+}
+
+TEST_F(Hostile, RandomBytesAndMangledImages) {
+    std::mt19937 random(99);
+    std::string list;
+    for (int i = 0; i < 40; ++i) {
+        std::string bytes(1 + random() % 3000, '\0');
+        for (char& c : bytes) c = static_cast<char>(random() % 256);
+        if (i % 2 == 1)
+            bytes = "P5\n" + std::to_string(1 + random() % 60) + " " +
+                    std::to_string(1 + random() % 60) + "\n255\n" + bytes;
+        list += add("noise" + std::to_string(i), bytes) + "\n";
+    }
+    for (const char* k : {"1", "7", "2147483647"}) expect_as_model(list, k, "0");
+}
+
+TEST_F(Hostile, ListsThatNameOddThings) {
+    const std::string good = add("good.pgm", dot_and_pair());
+    const std::string self = (dir.path() / "list.txt").string();
+    std::string list = dir.path().string() + "\n/dev/null\n" + self + "\n" +
+                       (dir.path() / "does-not-exist").string() + "\n" + good + "\n";
+    expect_as_model(list, "2", "0");
+
+    std::string repeated;
+    for (int i = 0; i < 500; ++i) repeated += good + (i % 7 ? " " : "\n");
+    expect_as_model(repeated, "500", "0");  // 500 dots, then 500 pairs
+    expect_as_model(repeated, "501", "0");
+    expect_as_model(repeated, "1001", "0");  // no glyph
+}
+
+TEST_F(Hostile, ListOfNoiseOrOfOneHugeName) {
+    const std::string good = add("good.pgm", dot_and_pair());
+    std::mt19937 random(5);
+    std::string noise(20000, '\0');
+    for (char& c : noise) c = static_cast<char>(random() % 256);
+    expect_as_model(noise + "\n" + good, "1", "0");
+    expect_as_model(std::string(8000, 'x') + "\n" + good, "2", "0");
+}
+
+TEST_F(Hostile, HugeRankAndNegativeAreaOnAManyComponentPage) {
+    // 160 x 160 of isolated dots: 6400 glyphs "0", every one kept.
+    std::string raster;
+    for (int y = 0; y < 160; ++y) {
+        for (int x = 0; x < 160; ++x) raster.push_back(x % 2 == 0 && y % 2 == 0 ? '\0' : '\x80');
+    }
+    const std::string page = add("dots.pgm", test::pgm(160, 160, raster));
+    expect_as_model(page, "2147483647", "-2147483648");
+    expect_as_model(page, "6400", "-2147483648");
+    expect_as_model(page + " " + page, "12800", "-99999999999");
+}
+
+// Shapes that are legitimate and expensive, at small sizes; their large sizes are timed in the
+// benchmark.
+std::string shape_raster(const std::string& shape, int w, int h) {
+    std::string r(static_cast<size_t>(w) * h, '\xff');
+    auto set = [&](int x, int y) {
+        if (x >= 0 && x < w && y >= 0 && y < h) r[static_cast<size_t>(y) * w + x] = '\0';
+    };
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            if (shape == "solid") set(x, y);
+            if (shape == "dots" && x % 2 == 0 && y % 2 == 0) set(x, y);
+            if (shape == "diagonals" && (x + y) % 6 == 0) set(x, y);
+            if (shape == "antidiagonals" && (x - y + h) % 6 == 0) set(x, y);
+            const int ring = std::min(std::min(x, y), std::min(w - 1 - x, h - 1 - y));
+            if (shape == "rings" && ring % 2 == 0) set(x, y);
+            if (shape == "letters" && x % 5 != 4 && y % 6 != 5 && (x % 5 == 0 || y % 6 == 0)) {
+                set(x, y);  // the same little corner shape, over and over
+            }
+        }
+    }
+    return r;
+}
+
+TEST_F(Hostile, PathologicalButValidImages) {
+    for (const char* shape : {"solid", "dots", "diagonals", "antidiagonals", "rings", "letters"}) {
+        SCOPED_TRACE(shape);
+        files.clear();
+        const std::string page = add("shape.pgm", test::pgm(97, 61, shape_raster(shape, 97, 61)));
+        for (const char* k : {"1", "5", "40", "300"}) expect_as_model(page, k, "0");
+        expect_as_model(page + " " + page, "77", "1");
+    }
+}
+
+}  // namespace
