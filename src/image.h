@@ -19,7 +19,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <istream>
 #include <memory>
 #include <string>
@@ -41,13 +40,20 @@ class ImageColor {
     std::int32_t height = 0;
     std::int32_t size = 0;  // width * height
 
+    // A horizontal run of taken ink pixels: columns first..last (inclusive) of one row.
+    struct Run {
+        std::int32_t row;
+        std::int32_t first;
+        std::int32_t last;
+    };
+
     // Extraction state of the component being collected; meaningful inside process_image only.
     std::int32_t min_x = 0;
     std::int32_t min_y = 0;
     std::int32_t max_x = 0;
     std::int32_t max_y = 0;
-    std::vector<std::int32_t> members;
-    std::deque<std::int32_t> pending;
+    std::vector<Run> members;  // the component's pixels, a run at a time, in the order taken
+    std::vector<Run> pending;  // the fill's work list, last in, first out
     std::int32_t area = 0;
 
     char magic[100] = {};  // the first line of the file, NUL-terminated
@@ -72,5 +78,11 @@ class ImageColor {
 
   private:
     void read_raster(std::istream& in, std::int64_t claimed);
+    std::int32_t row_length(std::int32_t y) const;
+    std::int32_t take_run(std::int32_t y, std::int32_t x);
+    void take_runs_in(std::int32_t y, std::int32_t lo, std::int32_t hi);
+    int order_by_first_row(const std::string& bound);
     std::string encode_glyph() const;
+
+    std::string first_row;  // scratch for order_by_first_row
 };
