@@ -2,46 +2,25 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "select.h"
 
 namespace {
 
+using Run = ImageColor::Run;
+
 // Step of the raster read when the stream cannot tell how much it holds.
 constexpr std::int64_t READ_CHUNK = std::int64_t{1} << 20;
 
-// The raster buffer ends with this many background bytes, so that the fill may read and write
-// whole 8-byte words at any pixel.
-constexpr std::int64_t TAIL = 8;
-
-using Word = std::uint64_t;
-constexpr Word LOW7 = 0x7f7f7f7f7f7f7f7fULL;
-
-Word load_word(const std::uint8_t* at) {
-    Word word;
-    std::memcpy(&word, at, sizeof word);
-    return word;
-}
-
-void store_word(std::uint8_t* at, Word word) {
-    std::memcpy(at, &word, sizeof word);
-}
-
-// 0x80 in every byte of word that is 0 (ink), 0x00 in every other byte; exact, since no
-// byte's sum carries into the next.
-Word ink_bytes(Word word) {
-    return ~(((word & LOW7) + LOW7) | word | LOW7);
-}
-
-// The low count bytes of a word set (count 1 to 8).
-Word low_bytes(std::int32_t count) {
-    return ~Word{0} >> (64 - 8 * count);
-}
-
-// Index of the lowest byte flagged with 0x80 in a non-zero mask.
-std::int32_t first_flagged(Word mask) {
-    return __builtin_ctzll(mask) / 8;
-}
+// The raster buffer ends with this many background bytes, so that the row scan may read a
+// whole block at any pixel.
+constexpr std::int64_t TAIL = 64;
+constexpr std::uint8_t BACKGROUND = 255;
 
 // Bytes left in the stream, or -1 when it cannot seek (a pipe, a terminal).
 std::int64_t remaining_bytes(std::istream& in) {
@@ -52,6 +31,84 @@ std::int64_t remaining_bytes(std::istream& in) {
     buffer->pubseekpos(here, std::ios::in);
     if (end == std::streampos(-1) || end < here) return -1;
     return static_cast<std::int64_t>(end - here);
+}
+
+// The row scan looks at 64 bytes at a time and gets a bit per ink byte.
+constexpr std::int32_t BLOCK = 64;
+
+#if defined(__SSE2__)
+std::uint64_t ink_mask(const std::uint8_t* at) {
+    const __m128i zero = _mm_setzero_si128();
+    std::uint64_t mask = 0;
+    for (int part = 0; part < 4; ++part) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * part));
+        const auto bits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, zero)));
+        mask |= std::uint64_t{bits} << (16 * part);
+    }
+    return mask;
+}
+#else
+std::uint64_t ink_mask(const std::uint8_t* at) {
+    const std::uint64_t low7 = 0x7f7f7f7f7f7f7f7fULL;
+    std::uint64_t mask = 0;
+    for (int part = 0; part < 8; ++part) {
+        std::uint64_t word;
+        std::memcpy(&word, at + 8 * part, sizeof word);
+        // 0x01 in each ink byte, then one multiply gathers byte i's flag into bit 56 + i.
+        const std::uint64_t flags = ~(((word & low7) + low7) | word | low7) >> 7;
+        mask |= ((flags * 0x0102040810204080ULL) >> 56) << (8 * part);
+    }
+    return mask;
+}
+#endif
+
+// Appends the ink runs of one row, left to right. Within a block, a run starts at an ink bit
+// after background and ends before a background bit after ink; carry says whether the block
+// before ended in ink.
+void append_ink_runs(const std::uint8_t* row, std::int32_t length, std::int32_t y,
+                     std::vector<Run>& runs) {
+    std::uint64_t carry = 0;
+    std::int32_t start = 0;
+    for (std::int32_t base = 0; base < length; base += BLOCK) {
+        std::uint64_t ink = ink_mask(row + base);
+        if (length - base < BLOCK) ink &= (std::uint64_t{1} << (length - base)) - 1;
+        std::uint64_t starts = ink & ~((ink << 1) | carry);
+        std::uint64_t ends = ~ink & ((ink << 1) | carry);
+        // A run open from the block before ends at this block's first end.
+        if (carry != 0 && ends != 0) {
+            runs.push_back({y, start, base + __builtin_ctzll(ends) - 1});
+            ends &= ends - 1;
+        }
+        while (starts != 0) {
+            start = base + __builtin_ctzll(starts);
+            starts &= starts - 1;
+            if (ends == 0) break;  // the run goes on into the next block
+            runs.push_back({y, start, base + __builtin_ctzll(ends) - 1});
+            ends &= ends - 1;
+        }
+        carry = ink >> 63;
+    }
+    if (carry != 0) runs.push_back({y, start, length - 1});
+}
+
+// Union-find over run indices. The root of a set is its smallest index, which is its first
+// run in row-major order.
+std::int32_t find_root(std::vector<std::int32_t>& parent, std::int32_t i) {
+    while (parent[i] != i) {
+        parent[i] = parent[parent[i]];
+        i = parent[i];
+    }
+    return i;
+}
+
+void unite(std::vector<std::int32_t>& parent, std::int32_t a, std::int32_t b) {
+    a = find_root(parent, a);
+    b = find_root(parent, b);
+    if (a < b) {
+        parent[b] = a;
+    } else if (b < a) {
+        parent[a] = b;
+    }
 }
 
 }  // namespace
@@ -99,7 +156,7 @@ void ImageColor::read_raster(std::istream& in, std::int64_t claimed) {
         buffer = std::move(larger);
         capacity = grown;
     }
-    std::memset(buffer.get() + got, VISITED, TAIL);
+    std::memset(buffer.get() + got, BACKGROUND, TAIL);
     pixels = std::move(buffer);
     size = static_cast<std::int32_t>(got);
     height = static_cast<std::int32_t>((got + width - 1) / width);
@@ -111,26 +168,21 @@ void ImageColor::process_image(std::vector<std::string>& candidates, std::int32_
         candidates.clear();
         return;
     }
-    // The list is also ranked and cut while the scan goes on, whenever it holds twice what can
-    // still be the answer, so a page of many glyphs never holds them all. Once it is ranked,
-    // position k bounds the answer: a glyph that is not smaller can be passed over, mostly on
-    // its first row alone. The glyph ranked k + 1 is the same as with one cut at the end.
+    // The list is also ranked and cut while the image is handled, whenever it holds twice what
+    // can still be the answer, so a page of many glyphs never holds them all. Once it is
+    // ranked, position k bounds the answer: a glyph that is not smaller can be passed over,
+    // mostly on its first row alone. The glyph ranked k + 1 is the same as with one cut at
+    // the end.
     const std::size_t kept = static_cast<std::size_t>(k) + 1;
     const std::size_t cut_at = std::max<std::size_t>(2 * kept, 256);
     bool ranked = candidates.size() == kept;
 
-    const std::uint8_t* const raster = pixels.get();
-    for (std::int32_t p = 0; p < size; ++p) {
-        // Taken ink holds VISITED, so the next 0 byte is always the seed of a new component.
-        const void* ink = std::memchr(raster + p, INK, static_cast<std::size_t>(size - p));
-        if (ink == nullptr) break;
-        p = static_cast<std::int32_t>(static_cast<const std::uint8_t*>(ink) - raster);
-
-        area = 0;
-        min_y = max_y = p / width;
-        min_x = max_x = p - min_y * width;
-        members.clear();
-        create_box(p);
+    label_components();
+    measure_components();
+    const auto count = static_cast<std::int32_t>(runs.size());
+    for (std::int32_t first_run = 0; first_run < count; ++first_run) {
+        if (component_of[first_run] != first_run) continue;  // not a component's first run
+        create_box(first_run);
         if (area <= min_area) continue;
 
         if (!ranked) {
@@ -155,72 +207,122 @@ std::int32_t ImageColor::row_length(std::int32_t y) const {
     return static_cast<std::int32_t>(std::min<std::int64_t>(width, size - std::int64_t{y} * width));
 }
 
-// Takes the untaken ink run through (x, y): to the right as far as the ink goes, to the left
-// down to column 1 at most, since column 0 is entered only from column 0 (a seed in column 0
-// starts there). Returns the run's last column.
-std::int32_t ImageColor::take_run(std::int32_t y, std::int32_t x) {
-    std::uint8_t* const row = pixels.get() + std::int64_t{y} * width;
-    const std::int32_t length = row_length(y);
-    std::int32_t first = x;
-    while (first >= 2 && row[first - 1] == INK) --first;
-    // The run ends before the first byte that is not ink, or at the row's end.
-    std::int32_t last = x;
-    for (;;) {
-        const Word background = ~ink_bytes(load_word(row + last + 1)) & ~LOW7;
-        if (background != 0) {
-            last += first_flagged(background);
-            break;
+// Finds the components in one pass over the rows, working on runs of ink.
+//
+// The edge rules split the pixels in three. Rows 1 and below without column 0 are joined by
+// all eight moves both ways, so their components are plain eight-connected sets of runs,
+// found by union-find ("inner" sets). Row 0 and column 0 are entered only along themselves:
+// each run of row 0, and each vertical run of column 0 below row 0, starts a component of its
+// own (a "head"; the column-0 run that (0, 0) reaches down into belongs to the head of row 0
+// that holds (0, 0)). A head reaches into the inner pixels (row 0 down into row 1, column 0
+// across into column 1) but is never reached from them, so the fill started at a head takes
+// every inner set it touches that no earlier fill took: the set goes to the first head that
+// touches it, provided that head's first pixel comes before the set's own first pixel.
+//
+// Leaves in component_of the union-find forest: following it from any run ends at the first
+// run of the run's component.
+void ImageColor::label_components() {
+    runs.clear();
+    row_starts.assign(1, 0);
+    component_of.clear();
+    std::vector<Run>& found = runs;
+    std::vector<std::int32_t>& parent = component_of;
+    std::vector<std::pair<std::int32_t, std::int32_t>> touches;  // (inner run, head root)
+
+    std::int32_t above_begin = 0;  // the runs of the row above: found[above_begin..above_end)
+    std::int32_t above_end = 0;
+    bool above_column0 = false;  // (0, y - 1) is ink
+    std::int32_t head = -1;      // root of the column-0 head through the latest column-0 pixel
+    for (std::int32_t y = 0; y < height; ++y) {
+        const auto row_begin = static_cast<std::int32_t>(found.size());
+        append_ink_runs(pixels.get() + std::int64_t{y} * width, row_length(y), y, found);
+        auto row_end = static_cast<std::int32_t>(found.size());
+        const bool column0 = row_begin < row_end && found[row_begin].first == 0;
+        if (y > 0 && column0 && found[row_begin].last > 0) {
+            // Column 0 is a head of its own below row 0: split it from the run it starts.
+            found.insert(found.begin() + row_begin + 1, Run{y, 1, found[row_begin].last});
+            found[row_begin].last = 0;
+            ++row_end;
         }
-        last += 8;
+        row_starts.push_back(row_end);
+        for (std::int32_t i = row_begin; i < row_end; ++i) parent.push_back(i);
+
+        if (y > 0) {
+            const std::int32_t inner_begin = row_begin + (column0 ? 1 : 0);
+            // Row 0 holds heads only; a lower row above holds inner runs after its column 0.
+            const std::int32_t above_inner = above_begin + (y > 1 && above_column0 ? 1 : 0);
+            // Runs touch when their column spans, widened by one, overlap.
+            std::int32_t j = above_inner;
+            for (std::int32_t i = inner_begin; i < row_end; ++i) {
+                const Run& run = found[i];
+                while (j < above_end && found[j].last < run.first - 1) ++j;
+                for (std::int32_t a = j; a < above_end && found[a].first <= run.last + 1; ++a) {
+                    if (y == 1) {
+                        touches.emplace_back(i, a);  // a row-0 head reaches down
+                    } else {
+                        unite(parent, i, a);
+                    }
+                }
+            }
+
+            // Column 0 reaches column 1 to the right and down-right (from row 1 on; from row
+            // 0 the head of row 0 reaches it already). Up-right adds nothing: the pixel it
+            // reaches is reached to the right from the column-0 pixel above, or else it comes
+            // before the head's first pixel.
+            const bool inner_at_1 = inner_begin < row_end && found[inner_begin].first == 1;
+            if (above_column0 && y > 1 && inner_at_1) touches.emplace_back(inner_begin, head);
+            if (column0) {
+                if (!above_column0) head = row_begin;  // a new vertical run of column 0
+                parent[row_begin] = head;
+                if (inner_at_1) touches.emplace_back(inner_begin, head);
+            }
+        } else if (column0) {
+            head = row_begin;  // (0, 0): its run of row 0 also takes column 0 below it
+        }
+        above_begin = row_begin;
+        above_end = row_end;
+        above_column0 = column0;
     }
-    last = std::min(last, length - 1);
-    // Mark the run taken a word at a time; the bytes past it in each word keep their value.
-    for (std::int32_t at = first; at <= last; at += 8) {
-        std::uint8_t* const word_at = row + at;
-        store_word(word_at, load_word(word_at) | low_bytes(std::min(8, last - at + 1)));
+
+    // Each inner set goes to the earliest head that touches it, if that head starts first.
+    for (auto& touch : touches) touch.first = find_root(parent, touch.first);
+    std::sort(touches.begin(), touches.end());
+    for (std::size_t t = 0; t < touches.size(); ++t) {
+        if (t > 0 && touches[t].first == touches[t - 1].first) continue;
+        const auto [inner, earliest_head] = touches[t];
+        if (earliest_head < inner) parent[inner] = earliest_head;
     }
-    pending.push_back({y, first, last});
-    return last;
 }
 
-// Takes every untaken ink run of row y with a pixel in columns lo..hi.
-void ImageColor::take_runs_in(std::int32_t y, std::int32_t lo, std::int32_t hi) {
-    const std::uint8_t* const row = pixels.get() + std::int64_t{y} * width;
-    hi = std::min(hi, row_length(y) - 1);
-    for (std::int32_t x = lo; x <= hi;) {
-        Word ink = ink_bytes(load_word(row + x));
-        if (hi - x < 7) ink &= low_bytes(hi - x + 1);
-        if (ink == 0) {
-            x += 8;
-            continue;
+// Points every run straight at its component's first run and sums each component's extent
+// there. A component's first run comes before all its other runs, so it is met first.
+void ImageColor::measure_components() {
+    const auto count = static_cast<std::int32_t>(runs.size());
+    extents.resize(runs.size());
+    for (std::int32_t i = 0; i < count; ++i) {
+        const std::int32_t root = find_root(component_of, i);
+        component_of[i] = root;
+        const Run& run = runs[i];
+        Extent& extent = extents[root];
+        if (root == i) {
+            extent = {0, run.first, run.last, run.row};
+        } else {
+            extent.min_x = std::min(extent.min_x, run.first);
+            extent.max_x = std::max(extent.max_x, run.last);
+            extent.max_y = run.row;
         }
-        // The byte after a run is background, so the search goes on two bytes past its end.
-        x = take_run(y, x + first_flagged(ink)) + 2;
+        extent.area += run.last - run.first + 1;
     }
 }
 
-// The fill works on runs. From a run, the eight-neighbour moves of its pixels reach the
-// columns one beyond each end in the rows above and below, with the edge rules: a move left
-// needs x >= 2, so a run starting in column 0 or 1 reaches no further left; a move up needs
-// y >= 2, so rows 0 and 1 look only downwards.
-void ImageColor::create_box(std::int32_t seed) {
-    const std::int32_t seed_row = seed / width;
-    take_run(seed_row, seed - seed_row * width);
-    while (!pending.empty()) {
-        const Run run = pending.back();
-        pending.pop_back();
-        area += run.last - run.first + 1;
-        min_x = std::min(min_x, run.first);
-        max_x = std::max(max_x, run.last);
-        min_y = std::min(min_y, run.row);
-        max_y = std::max(max_y, run.row);
-        members.push_back(run);
-
-        const std::int32_t lo = run.first >= 2 ? run.first - 1 : run.first;
-        const std::int32_t hi = run.last + 1 < width ? run.last + 1 : run.last;
-        if (run.row + 1 < height) take_runs_in(run.row + 1, lo, hi);
-        if (run.row >= 2) take_runs_in(run.row - 1, lo, hi);
-    }
+void ImageColor::create_box(std::int32_t first_run) {
+    const Extent& extent = extents[first_run];
+    component = first_run;
+    area = extent.area;
+    min_x = extent.min_x;
+    max_x = extent.max_x;
+    min_y = runs[first_run].row;
+    max_y = extent.max_y;
 }
 
 // Orders the current component's glyph against bound from the glyph's first row alone:
@@ -229,10 +331,12 @@ void ImageColor::create_box(std::int32_t seed) {
 int ImageColor::order_by_first_row(const std::string& bound) {
     const std::size_t box_width = static_cast<std::size_t>(max_x - min_x + 1);
     first_row.assign(box_width, '1');
-    for (const Run& run : members) {
-        if (run.row != min_y) continue;
-        std::memset(first_row.data() + (run.first - min_x), '0',
-                    static_cast<std::size_t>(run.last - run.first + 1));
+    // The component's first run is its leftmost run in its first row.
+    const std::int32_t row_end = row_starts[min_y + 1];
+    for (std::int32_t i = component; i < row_end && runs[i].first <= max_x; ++i) {
+        if (component_of[i] != component) continue;
+        std::memset(first_row.data() + (runs[i].first - min_x), '0',
+                    static_cast<std::size_t>(runs[i].last - runs[i].first + 1));
     }
     const std::size_t common = std::min(box_width, bound.size());
     const int order = std::memcmp(first_row.data(), bound.data(), common);
@@ -246,10 +350,18 @@ std::string ImageColor::encode_glyph() const {
     const std::size_t box_width = static_cast<std::size_t>(max_x - min_x + 1);
     const std::size_t box_height = static_cast<std::size_t>(max_y - min_y + 1);
     std::string glyph(box_width * box_height, '1');
-    for (const Run& run : members) {
-        const std::size_t offset =
-            static_cast<std::size_t>(run.row - min_y) * box_width + (run.first - min_x);
-        std::memset(glyph.data() + offset, '0', static_cast<std::size_t>(run.last - run.first + 1));
+    char* row_out = glyph.data();
+    for (std::int32_t y = min_y; y <= max_y; ++y, row_out += box_width) {
+        // The runs of row y that reach into the box; runs are sorted along the row.
+        const auto row_begin = runs.begin() + row_starts[y];
+        const auto row_end = runs.begin() + row_starts[y + 1];
+        auto run = std::partition_point(row_begin, row_end,
+                                        [this](const Run& r) { return r.last < min_x; });
+        for (; run != row_end && run->first <= max_x; ++run) {
+            if (component_of[run - runs.begin()] != component) continue;
+            std::memset(row_out + (run->first - min_x), '0',
+                        static_cast<std::size_t>(run->last - run->first + 1));
+        }
     }
     return glyph;
 }

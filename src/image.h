@@ -5,9 +5,10 @@
 //    The byte 0 is ink; every other value is background.
 //  - Pixel (x, y) is column x and row y, both from 0, rows from the top; its index is
 //    p = y * width + x.
-//  - A component is a set of ink pixels joined by the eight-neighbour moves of create_box, with
-//    two edge rules: a move to the left needs x >= 2 and a move upwards needs y >= 2, so column 0
-//    is never entered from column 1 and row 0 never from row 1.
+//  - A component is what a fill takes when it starts at the first ink pixel, in row-major
+//    order, that no earlier fill took, and spreads by the eight-neighbour moves with two edge
+//    rules: a move to the left needs x >= 2 and a move upwards needs y >= 2, so column 0 is
+//    never entered from column 1 and row 0 never from row 1.
 //  - A glyph is the component's bounding box (inclusive) written row by row from the top-left,
 //    '0' for the component's pixels and '1' for everything else in the box.
 //
@@ -27,33 +28,49 @@
 class ImageColor {
   public:
     static constexpr std::uint8_t INK = 0;
-    static constexpr std::uint8_t VISITED = 255;
 
     // Largest raster held: every pixel index must fit a signed 32-bit integer.
     static constexpr std::int64_t MAX_PIXELS = INT32_MAX;
 
-    // The raster, row after row; null while no pixel is held. Holds exactly size bytes.
+    // The raster, row after row; null while no pixel is held. Holds size bytes, then a few
+    // background bytes that let the row scan read whole blocks past a row's end.
     std::unique_ptr<std::uint8_t[]> pixels;
     std::int32_t width = 0;
-    // Rows held. A raster cut short by the end of the file keeps only the rows it reached,
-    // the last one completed with background: the rows never supplied hold no ink.
+    // Rows held. A raster cut short by the end of the file keeps only the rows it reached;
+    // the last of them may be short. The rows never supplied hold no ink.
     std::int32_t height = 0;
-    std::int32_t size = 0;  // width * height
+    std::int32_t size = 0;  // bytes held: width * height, less what a short last row lacks
 
-    // A horizontal run of taken ink pixels: columns first..last (inclusive) of one row.
+    // A horizontal run of ink pixels: columns first..last (inclusive) of one row.
     struct Run {
         std::int32_t row;
         std::int32_t first;
         std::int32_t last;
     };
 
-    // Extraction state of the component being collected; meaningful inside process_image only.
+    // The pixels a component holds: its number of pixels and its bounding box.
+    struct Extent {
+        std::int32_t area;
+        std::int32_t min_x;
+        std::int32_t max_x;
+        std::int32_t max_y;
+    };
+
+    // Filled by process_image: every ink run of the image in row-major order (below row 0, a
+    // run that starts in column 0 is split after that pixel), where each row's runs start
+    // (height + 1 entries), and for every run the index of its component's first run, the
+    // component's name. extents holds each component's extent at that index.
+    std::vector<Run> runs;
+    std::vector<std::int32_t> row_starts;
+    std::vector<std::int32_t> component_of;
+    std::vector<Extent> extents;
+
+    // The current component, set by create_box.
+    std::int32_t component = 0;
     std::int32_t min_x = 0;
     std::int32_t min_y = 0;
     std::int32_t max_x = 0;
     std::int32_t max_y = 0;
-    std::vector<Run> members;  // the component's pixels, a run at a time, in the order taken
-    std::vector<Run> pending;  // the fill's work list, last in, first out
     std::int32_t area = 0;
 
     char magic[100] = {};  // the first line of the file, NUL-terminated
@@ -69,18 +86,17 @@ class ImageColor {
 
     // Appends the glyph of every component of more than min_area pixels to candidates, in the
     // row-major order of the components' first pixels, then keeps only the k + 1 smallest
-    // glyphs of the list. Consumes the raster: taken ink pixels are left as VISITED.
+    // glyphs of the list.
     void process_image(std::vector<std::string>& candidates, std::int32_t min_area, std::int32_t k);
 
-    // Collects the component of the ink pixel seed into members, area and the bounding box,
-    // which the caller has reset to the seed alone, and marks each of its pixels VISITED.
-    void create_box(std::int32_t seed);
+    // Makes the component whose first run is first_run the current one: area and box.
+    void create_box(std::int32_t first_run);
 
   private:
     void read_raster(std::istream& in, std::int64_t claimed);
     std::int32_t row_length(std::int32_t y) const;
-    std::int32_t take_run(std::int32_t y, std::int32_t x);
-    void take_runs_in(std::int32_t y, std::int32_t lo, std::int32_t hi);
+    void label_components();
+    void measure_components();
     int order_by_first_row(const std::string& bound);
     std::string encode_glyph() const;
 

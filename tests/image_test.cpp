@@ -184,14 +184,12 @@ TEST(ProcessImageEdges, ShortRasterLeavesTheRestBackground) {
     EXPECT_EQ(candidates, (std::vector<std::string>{"00", "0"}));
 }
 
-TEST(ProcessImageEdges, ConsumesTheRasterAndAppendsAfterEarlierGlyphs) {
+TEST(ProcessImageEdges, AppendsAfterEarlierGlyphs) {
     std::istringstream in(test::pgm(3, 1, test::raster({"#.#"})));
     ImageColor image(in);
     std::vector<std::string> candidates{"earlier"};
     image.process_image(candidates, 0, INT_MAX - 1);
     EXPECT_EQ(candidates, (std::vector<std::string>{"earlier", "0", "0"}));
-    EXPECT_EQ(image.pixels[0], ImageColor::VISITED);
-    EXPECT_EQ(image.pixels[2], ImageColor::VISITED);
 }
 
 TEST(ProcessImageEdges, EndsWithTheRankingStep) {

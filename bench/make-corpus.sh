@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Renders the benchmark corpus into bench/corpus/ (skipped where it already exists):
+#   dpi150/, dpi300/, dpi600/  the same PAGES pages of prose at each resolution, US letter,
+#                              rendered by Ghostscript from page.ps, header comment removed;
+#   pathological/              the expensive valid shapes, from the pathological tool.
+# Each directory gets list.txt naming its images. Needs ghostscript and netpbm.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+corpus="$here/corpus"
+pages=${PAGES:-24}
+pathological_tool=${1:?usage: make-corpus.sh PATH_TO_PATHOLOGICAL_TOOL}
+
+render_pages() {  # render_pages DPI
+    local dpi=$1 dir="$corpus/dpi$1"
+    [ -f "$dir/list.txt" ] && return 0
+    mkdir -p "$dir"
+    local width=$((dpi * 17 / 2)) height=$((dpi * 11))
+    for page in $(seq 1 "$pages"); do
+        # Ghostscript writes a comment line into the header; pgmtopgm rewrites it without.
+        gs -q -dSAFER -dBATCH -dNOPAUSE -dPAGE="$page" -r"$dpi" -g"${width}x${height}" \
+            -sDEVICE=pgmraw -sOutputFile=- "$here/page.ps" | pgmtopgm >"$dir/page$page.pgm"
+    done
+    (cd "$dir" && ls page*.pgm | sort -V | sed "s|^|$dir/|" >list.txt)
+}
+
+for dpi in 150 300 600; do render_pages "$dpi"; done
+
+if [ ! -f "$corpus/pathological/list.txt" ]; then
+    mkdir -p "$corpus/pathological"
+    "$pathological_tool" "$corpus/pathological"
+fi
