@@ -39,13 +39,21 @@ constexpr std::int32_t BLOCK = 64;
 #if defined(__SSE2__)
 std::uint64_t ink_mask(const std::uint8_t* at) {
     const __m128i zero = _mm_setzero_si128();
-    std::uint64_t mask = 0;
-    for (int part = 0; part < 4; ++part) {
+    const auto ink_in = [at, zero](int part) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * part));
-        const auto bits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, zero)));
-        mask |= std::uint64_t{bits} << (16 * part);
-    }
-    return mask;
+        return _mm_cmpeq_epi8(bytes, zero);
+    };
+    const __m128i ink0 = ink_in(0);
+    const __m128i ink1 = ink_in(1);
+    const __m128i ink2 = ink_in(2);
+    const __m128i ink3 = ink_in(3);
+    // Most blocks of a page hold no ink at all: one test answers for all 64 bytes.
+    const __m128i any = _mm_or_si128(_mm_or_si128(ink0, ink1), _mm_or_si128(ink2, ink3));
+    if (_mm_movemask_epi8(any) == 0) return 0;
+    const auto bits = [](__m128i part) {
+        return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(part))};
+    };
+    return bits(ink0) | bits(ink1) << 16 | bits(ink2) << 32 | bits(ink3) << 48;
 }
 #else
 std::uint64_t ink_mask(const std::uint8_t* at) {
@@ -89,26 +97,6 @@ void append_ink_runs(const std::uint8_t* row, std::int32_t length, std::int32_t 
         carry = ink >> 63;
     }
     if (carry != 0) runs.push_back({y, start, length - 1});
-}
-
-// Union-find over run indices. The root of a set is its smallest index, which is its first
-// run in row-major order.
-std::int32_t find_root(std::vector<std::int32_t>& parent, std::int32_t i) {
-    while (parent[i] != i) {
-        parent[i] = parent[parent[i]];
-        i = parent[i];
-    }
-    return i;
-}
-
-void unite(std::vector<std::int32_t>& parent, std::int32_t a, std::int32_t b) {
-    a = find_root(parent, a);
-    b = find_root(parent, b);
-    if (a < b) {
-        parent[b] = a;
-    } else if (b < a) {
-        parent[a] = b;
-    }
 }
 
 }  // namespace
@@ -178,11 +166,9 @@ void ImageColor::process_image(std::vector<std::string>& candidates, std::int32_
     bool ranked = candidates.size() == kept;
 
     label_components();
-    measure_components();
-    const auto count = static_cast<std::int32_t>(runs.size());
-    for (std::int32_t first_run = 0; first_run < count; ++first_run) {
-        if (component_of[first_run] != first_run) continue;  // not a component's first run
-        create_box(first_run);
+    for (std::int32_t c = 0; c < static_cast<std::int32_t>(extents.size()); ++c) {
+        if (parent[extents[c].first_run] != -1 - c) continue;  // joined into another component
+        create_box(c);
         if (area <= min_area) continue;
 
         if (!ranked) {
@@ -207,6 +193,50 @@ std::int32_t ImageColor::row_length(std::int32_t y) const {
     return static_cast<std::int32_t>(std::min<std::int64_t>(width, size - std::int64_t{y} * width));
 }
 
+inline std::int32_t ImageColor::find_root(std::int32_t run) {
+    while (parent[run] >= 0) {
+        const std::int32_t up = parent[run];
+        const std::int32_t upper = parent[up];
+        if (upper < 0) return up;
+        parent[run] = upper;  // halve the path on the way
+        run = upper;
+    }
+    return run;
+}
+
+// Makes run the root of a component of its own and returns it.
+inline std::int32_t ImageColor::new_component(std::int32_t run) {
+    const Run& r = runs[run];
+    parent[run] = -1 - static_cast<std::int32_t>(extents.size());
+    extents.push_back({run, r.last - r.first + 1, r.first, r.last, r.row});
+    return run;
+}
+
+// Joins two roots under the smaller and returns it.
+inline std::int32_t ImageColor::join(std::int32_t root, std::int32_t other_root) {
+    if (root == other_root) return root;
+    if (other_root < root) std::swap(root, other_root);
+    Extent& into = extents[-1 - parent[root]];
+    const Extent& from = extents[-1 - parent[other_root]];
+    into.area += from.area;
+    into.min_x = std::min(into.min_x, from.min_x);
+    into.max_x = std::max(into.max_x, from.max_x);
+    into.max_y = std::max(into.max_y, from.max_y);
+    parent[other_root] = root;
+    return root;
+}
+
+// Adds run, which comes after every run of root's component, to that component.
+inline void ImageColor::add_run(std::int32_t root, std::int32_t run) {
+    const Run& r = runs[run];
+    Extent& extent = extents[-1 - parent[root]];
+    extent.area += r.last - r.first + 1;
+    extent.min_x = std::min(extent.min_x, r.first);
+    extent.max_x = std::max(extent.max_x, r.last);
+    extent.max_y = r.row;
+    parent[run] = root;
+}
+
 // Finds the components in one pass over the rows, working on runs of ink.
 //
 // The edge rules split the pixels in three. Rows 1 and below without column 0 are joined by
@@ -219,65 +249,87 @@ std::int32_t ImageColor::row_length(std::int32_t y) const {
 // every inner set it touches that no earlier fill took: the set goes to the first head that
 // touches it, provided that head's first pixel comes before the set's own first pixel.
 //
-// Leaves in component_of the union-find forest: following it from any run ends at the first
-// run of the run's component.
+// A root is always the smallest run index of its set, which is its first run in row-major
+// order, the order in which fills start.
 void ImageColor::label_components() {
     runs.clear();
+    parent.clear();
+    extents.clear();
     row_starts.assign(1, 0);
-    component_of.clear();
-    std::vector<Run>& found = runs;
-    std::vector<std::int32_t>& parent = component_of;
+    // Text pages hold about one run per 64 pixels; reserving that spares most regrowth.
+    runs.reserve(static_cast<std::size_t>(size / 64 + 16));
+    parent.reserve(runs.capacity());
     std::vector<std::pair<std::int32_t, std::int32_t>> touches;  // (inner run, head root)
 
-    std::int32_t above_begin = 0;  // the runs of the row above: found[above_begin..above_end)
+    std::int32_t above_begin = 0;  // the runs of the row above: runs[above_begin..above_end)
     std::int32_t above_end = 0;
     bool above_column0 = false;  // (0, y - 1) is ink
     std::int32_t head = -1;      // root of the column-0 head through the latest column-0 pixel
     for (std::int32_t y = 0; y < height; ++y) {
-        const auto row_begin = static_cast<std::int32_t>(found.size());
-        append_ink_runs(pixels.get() + std::int64_t{y} * width, row_length(y), y, found);
-        auto row_end = static_cast<std::int32_t>(found.size());
-        const bool column0 = row_begin < row_end && found[row_begin].first == 0;
-        if (y > 0 && column0 && found[row_begin].last > 0) {
+        const auto row_begin = static_cast<std::int32_t>(runs.size());
+        append_ink_runs(pixels.get() + std::int64_t{y} * width, row_length(y), y, runs);
+        auto row_end = static_cast<std::int32_t>(runs.size());
+        const bool column0 = row_begin < row_end && runs[row_begin].first == 0;
+        if (y > 0 && column0 && runs[row_begin].last > 0) {
             // Column 0 is a head of its own below row 0: split it from the run it starts.
-            found.insert(found.begin() + row_begin + 1, Run{y, 1, found[row_begin].last});
-            found[row_begin].last = 0;
+            runs.insert(runs.begin() + row_begin + 1, Run{y, 1, runs[row_begin].last});
+            runs[row_begin].last = 0;
             ++row_end;
         }
         row_starts.push_back(row_end);
-        for (std::int32_t i = row_begin; i < row_end; ++i) parent.push_back(i);
+        parent.resize(static_cast<std::size_t>(row_end));
 
-        if (y > 0) {
-            const std::int32_t inner_begin = row_begin + (column0 ? 1 : 0);
-            // Row 0 holds heads only; a lower row above holds inner runs after its column 0.
-            const std::int32_t above_inner = above_begin + (y > 1 && above_column0 ? 1 : 0);
-            // Runs touch when their column spans, widened by one, overlap.
-            std::int32_t j = above_inner;
-            for (std::int32_t i = inner_begin; i < row_end; ++i) {
-                const Run& run = found[i];
-                while (j < above_end && found[j].last < run.first - 1) ++j;
-                for (std::int32_t a = j; a < above_end && found[a].first <= run.last + 1; ++a) {
-                    if (y == 1) {
-                        touches.emplace_back(i, a);  // a row-0 head reaches down
-                    } else {
-                        unite(parent, i, a);
-                    }
-                }
-            }
-
+        if (y == 0) {
+            for (std::int32_t i = row_begin; i < row_end; ++i) new_component(i);
+            if (column0) head = row_begin;  // (0, 0): its run also takes column 0 below it
+        } else {
             // Column 0 reaches column 1 to the right and down-right (from row 1 on; from row
             // 0 the head of row 0 reaches it already). Up-right adds nothing: the pixel it
             // reaches is reached to the right from the column-0 pixel above, or else it comes
             // before the head's first pixel.
-            const bool inner_at_1 = inner_begin < row_end && found[inner_begin].first == 1;
+            const std::int32_t inner_begin = row_begin + (column0 ? 1 : 0);
+            const bool inner_at_1 = inner_begin < row_end && runs[inner_begin].first == 1;
             if (above_column0 && y > 1 && inner_at_1) touches.emplace_back(inner_begin, head);
             if (column0) {
-                if (!above_column0) head = row_begin;  // a new vertical run of column 0
-                parent[row_begin] = head;
+                if (above_column0) {
+                    add_run(head, row_begin);
+                } else {
+                    head = new_component(row_begin);  // a new vertical run of column 0
+                }
                 if (inner_at_1) touches.emplace_back(inner_begin, head);
             }
-        } else if (column0) {
-            head = row_begin;  // (0, 0): its run of row 0 also takes column 0 below it
+
+            // Runs touch when their column spans, widened by one, overlap. Row 0 holds heads,
+            // which reach down without joining; a lower row above holds inner runs after its
+            // column 0. One walk along both rows: each step passes a run of one of them.
+            std::int32_t above = above_begin + (y > 1 && above_column0 ? 1 : 0);
+            std::int32_t root = -1;  // the component of runs[i] so far
+            for (std::int32_t i = inner_begin; i < row_end;) {
+                const Run& run = runs[i];
+                if (above < above_end && runs[above].last + 1 < run.first) {
+                    ++above;  // ends left of run, so of every later run too
+                    continue;
+                }
+                if (above < above_end && runs[above].first <= run.last + 1) {
+                    if (y == 1) {
+                        touches.emplace_back(i, above);
+                    } else {
+                        const std::int32_t other = find_root(above);
+                        root = root < 0 ? other : join(root, other);
+                    }
+                    if (runs[above].last < run.last) {
+                        ++above;  // may not reach the next run; run may reach the next above
+                        continue;
+                    }
+                }
+                if (root < 0) {
+                    new_component(i);
+                } else {
+                    add_run(root, i);
+                }
+                root = -1;
+                ++i;
+            }
         }
         above_begin = row_begin;
         above_end = row_end;
@@ -285,43 +337,22 @@ void ImageColor::label_components() {
     }
 
     // Each inner set goes to the earliest head that touches it, if that head starts first.
-    for (auto& touch : touches) touch.first = find_root(parent, touch.first);
+    for (auto& touch : touches) touch.first = find_root(touch.first);
     std::sort(touches.begin(), touches.end());
     for (std::size_t t = 0; t < touches.size(); ++t) {
         if (t > 0 && touches[t].first == touches[t - 1].first) continue;
         const auto [inner, earliest_head] = touches[t];
-        if (earliest_head < inner) parent[inner] = earliest_head;
+        if (earliest_head < inner) join(earliest_head, inner);
     }
 }
 
-// Points every run straight at its component's first run and sums each component's extent
-// there. A component's first run comes before all its other runs, so it is met first.
-void ImageColor::measure_components() {
-    const auto count = static_cast<std::int32_t>(runs.size());
-    extents.resize(runs.size());
-    for (std::int32_t i = 0; i < count; ++i) {
-        const std::int32_t root = find_root(component_of, i);
-        component_of[i] = root;
-        const Run& run = runs[i];
-        Extent& extent = extents[root];
-        if (root == i) {
-            extent = {0, run.first, run.last, run.row};
-        } else {
-            extent.min_x = std::min(extent.min_x, run.first);
-            extent.max_x = std::max(extent.max_x, run.last);
-            extent.max_y = run.row;
-        }
-        extent.area += run.last - run.first + 1;
-    }
-}
-
-void ImageColor::create_box(std::int32_t first_run) {
-    const Extent& extent = extents[first_run];
-    component = first_run;
+void ImageColor::create_box(std::int32_t c) {
+    const Extent& extent = extents[c];
+    component = extent.first_run;
     area = extent.area;
     min_x = extent.min_x;
     max_x = extent.max_x;
-    min_y = runs[first_run].row;
+    min_y = runs[extent.first_run].row;
     max_y = extent.max_y;
 }
 
@@ -334,7 +365,7 @@ int ImageColor::order_by_first_row(const std::string& bound) {
     // The component's first run is its leftmost run in its first row.
     const std::int32_t row_end = row_starts[min_y + 1];
     for (std::int32_t i = component; i < row_end && runs[i].first <= max_x; ++i) {
-        if (component_of[i] != component) continue;
+        if (find_root(i) != component) continue;
         std::memset(first_row.data() + (runs[i].first - min_x), '0',
                     static_cast<std::size_t>(runs[i].last - runs[i].first + 1));
     }
@@ -346,7 +377,7 @@ int ImageColor::order_by_first_row(const std::string& bound) {
     return 0;
 }
 
-std::string ImageColor::encode_glyph() const {
+std::string ImageColor::encode_glyph() {
     const std::size_t box_width = static_cast<std::size_t>(max_x - min_x + 1);
     const std::size_t box_height = static_cast<std::size_t>(max_y - min_y + 1);
     std::string glyph(box_width * box_height, '1');
@@ -358,7 +389,7 @@ std::string ImageColor::encode_glyph() const {
         auto run = std::partition_point(row_begin, row_end,
                                         [this](const Run& r) { return r.last < min_x; });
         for (; run != row_end && run->first <= max_x; ++run) {
-            if (component_of[run - runs.begin()] != component) continue;
+            if (find_root(static_cast<std::int32_t>(run - runs.begin())) != component) continue;
             std::memset(row_out + (run->first - min_x), '0',
                         static_cast<std::size_t>(run->last - run->first + 1));
         }

@@ -48,8 +48,10 @@ class ImageColor {
         std::int32_t last;
     };
 
-    // The pixels a component holds: its number of pixels and its bounding box.
+    // What a component holds: its first run (in row-major order), its number of pixels and
+    // the rest of its bounding box (the top row is its first run's).
     struct Extent {
+        std::int32_t first_run;
         std::int32_t area;
         std::int32_t min_x;
         std::int32_t max_x;
@@ -57,15 +59,15 @@ class ImageColor {
     };
 
     // Filled by process_image: every ink run of the image in row-major order (below row 0, a
-    // run that starts in column 0 is split after that pixel), where each row's runs start
-    // (height + 1 entries), and for every run the index of its component's first run, the
-    // component's name. extents holds each component's extent at that index.
+    // run that starts in column 0 is split after that pixel) and where each row's runs start
+    // (height + 1 entries); a union-find forest over the runs, where a root holds -1 - c for
+    // its component's entry c in extents and every other run a run closer to its root.
     std::vector<Run> runs;
     std::vector<std::int32_t> row_starts;
-    std::vector<std::int32_t> component_of;
+    std::vector<std::int32_t> parent;
     std::vector<Extent> extents;
 
-    // The current component, set by create_box.
+    // The current component, set by create_box; component is its first run.
     std::int32_t component = 0;
     std::int32_t min_x = 0;
     std::int32_t min_y = 0;
@@ -89,16 +91,19 @@ class ImageColor {
     // glyphs of the list.
     void process_image(std::vector<std::string>& candidates, std::int32_t min_area, std::int32_t k);
 
-    // Makes the component whose first run is first_run the current one: area and box.
-    void create_box(std::int32_t first_run);
+    // Makes the component extents[c] the current one: area and bounding box.
+    void create_box(std::int32_t c);
 
   private:
     void read_raster(std::istream& in, std::int64_t claimed);
     std::int32_t row_length(std::int32_t y) const;
     void label_components();
-    void measure_components();
+    std::int32_t find_root(std::int32_t run);
+    std::int32_t new_component(std::int32_t run);
+    std::int32_t join(std::int32_t root, std::int32_t other_root);
+    void add_run(std::int32_t root, std::int32_t run);
     int order_by_first_row(const std::string& bound);
-    std::string encode_glyph() const;
+    std::string encode_glyph();
 
     std::string first_row;  // scratch for order_by_first_row
 };
