@@ -14,24 +14,10 @@ namespace {
 
 using Run = ImageColor::Run;
 
-// Step of the raster read when the stream cannot tell how much it holds.
-constexpr std::int64_t READ_CHUNK = std::int64_t{1} << 20;
-
-// The raster buffer ends with this many background bytes, so that the row scan may read a
-// whole block at any pixel.
+// The raster goes through a buffer of this many bytes, small enough to stay in cache while
+// its runs are found, and read a whole block at a time past the end of what it holds.
+constexpr std::int64_t CHUNK = std::int64_t{1} << 17;
 constexpr std::int64_t TAIL = 64;
-constexpr std::uint8_t BACKGROUND = 255;
-
-// Bytes left in the stream, or -1 when it cannot seek (a pipe, a terminal).
-std::int64_t remaining_bytes(std::istream& in) {
-    std::streambuf* buffer = in.rdbuf();
-    const std::streampos here = buffer->pubseekoff(0, std::ios::cur, std::ios::in);
-    if (here == std::streampos(-1)) return -1;
-    const std::streampos end = buffer->pubseekoff(0, std::ios::end, std::ios::in);
-    buffer->pubseekpos(here, std::ios::in);
-    if (end == std::streampos(-1) || end < here) return -1;
-    return static_cast<std::int64_t>(end - here);
-}
 
 // The row scan looks at 64 bytes at a time and gets a bit per ink byte.
 constexpr std::int32_t BLOCK = 64;
@@ -70,34 +56,101 @@ std::uint64_t ink_mask(const std::uint8_t* at) {
 }
 #endif
 
-// Appends the ink runs of one row, left to right. Within a block, a run starts at an ink bit
-// after background and ends before a background bit after ink; carry says whether the block
-// before ended in ink.
-void append_ink_runs(const std::uint8_t* row, std::int32_t length, std::int32_t y,
-                     std::vector<Run>& runs) {
-    std::uint64_t carry = 0;
-    std::int32_t start = 0;
-    for (std::int32_t base = 0; base < length; base += BLOCK) {
-        std::uint64_t ink = ink_mask(row + base);
-        if (length - base < BLOCK) ink &= (std::uint64_t{1} << (length - base)) - 1;
-        std::uint64_t starts = ink & ~((ink << 1) | carry);
-        std::uint64_t ends = ~ink & ((ink << 1) | carry);
-        // A run open from the block before ends at this block's first end.
-        if (carry != 0 && ends != 0) {
-            runs.push_back({y, start, base + __builtin_ctzll(ends) - 1});
-            ends &= ends - 1;
-        }
-        while (starts != 0) {
-            start = base + __builtin_ctzll(starts);
-            starts &= starts - 1;
-            if (ends == 0) break;  // the run goes on into the next block
-            runs.push_back({y, start, base + __builtin_ctzll(ends) - 1});
-            ends &= ends - 1;
-        }
-        carry = ink >> 63;
+// Finds the ink runs of the raster as its bytes arrive, in pieces of any length. Within a
+// block a run starts at an ink bit after background and ends before a background bit after
+// ink; carry says whether the bytes before ended in ink.
+class RunFinder {
+  public:
+    RunFinder(std::int32_t width, std::vector<Run>& runs, std::vector<std::int32_t>& row_starts)
+        : width_(width), runs_(runs), row_starts_(row_starts) {
+        row_starts_.assign(1, 0);
     }
-    if (carry != 0) runs.push_back({y, start, length - 1});
-}
+
+    void add(const std::uint8_t* bytes, std::int64_t count) {
+        while (count > 0) {
+            const auto piece =
+                static_cast<std::int32_t>(std::min<std::int64_t>(count, width_ - x_));
+            scan(bytes, piece, x_ + piece == width_);
+            x_ += piece;
+            if (x_ == width_) end_row();
+            bytes += piece;
+            count -= piece;
+        }
+    }
+
+    // Ends a row that the raster left short. Returns the rows held.
+    std::int32_t finish() {
+        if (x_ > 0) {
+            if (carry_ != 0) emit(start_, x_ - 1);
+            end_row();
+        }
+        return y_;
+    }
+
+  private:
+    // Scans bytes[0..count), columns x_.. of the row; row_end says whether the row ends there.
+    // Reads whole blocks, so up to 63 bytes past count must be readable.
+    void scan(const std::uint8_t* bytes, std::int32_t count, bool row_end) {
+        for (std::int32_t offset = 0; offset < count; offset += BLOCK) {
+            std::uint64_t ink = ink_mask(bytes + offset);
+            const std::int32_t valid = count - offset;
+            std::uint64_t held = ~std::uint64_t{0};
+            if (valid < BLOCK) {
+                held = (std::uint64_t{1} << valid) - 1;
+                ink &= held;
+            }
+            if (ink == 0 && carry_ == 0) continue;  // background, the common case
+            std::uint64_t starts = ink & ~((ink << 1) | carry_);
+            std::uint64_t ends = ~ink & ((ink << 1) | carry_);
+            if (!row_end) ends &= held;  // past the piece the row goes on
+            const std::int32_t column = x_ + offset;
+            // A run open from before ends at the block's first end, if the block has one.
+            if (carry_ != 0) {
+                if (ends == 0) continue;  // ink all through the block
+                emit(start_, column + __builtin_ctzll(ends) - 1);
+                ends &= ends - 1;
+                carry_ = 0;
+            }
+            while (starts != 0) {
+                start_ = column + __builtin_ctzll(starts);
+                starts &= starts - 1;
+                if (ends == 0) {
+                    carry_ = 1;  // the run goes on into the next block
+                    break;
+                }
+                emit(start_, column + __builtin_ctzll(ends) - 1);
+                ends &= ends - 1;
+            }
+        }
+        if (row_end && carry_ != 0) {
+            emit(start_, x_ + count - 1);
+            carry_ = 0;
+        }
+    }
+
+    void emit(std::int32_t first, std::int32_t last) {
+        if (y_ > 0 && first == 0 && last > 0) {
+            runs_.push_back({y_, 0, 0});
+            first = 1;
+        }
+        runs_.push_back({y_, first, last});
+    }
+
+    void end_row() {
+        row_starts_.push_back(static_cast<std::int32_t>(runs_.size()));
+        ++y_;
+        x_ = 0;
+        carry_ = 0;
+    }
+
+    std::int32_t width_;
+    std::vector<Run>& runs_;
+    std::vector<std::int32_t>& row_starts_;
+    std::int32_t y_ = 0;       // the row being read
+    std::int32_t x_ = 0;       // its next column
+    std::uint64_t carry_ = 0;  // 1 while a run is open
+    std::int32_t start_ = 0;   // the open run's first column
+};
 
 }  // namespace
 
@@ -109,7 +162,8 @@ void ImageColor::read_pgm(std::istream& in) {
     width = 0;
     height = 0;
     size = 0;
-    pixels.reset();
+    runs.clear();
+    row_starts.assign(1, 0);
 
     // The first line is the magic number, taken as it stands; a line of 100 or more
     // characters fails the stream, and every read after a failure does nothing.
@@ -126,28 +180,26 @@ void ImageColor::read_pgm(std::istream& in) {
     if (in) read_raster(in, claimed);
 }
 
-// Reads up to claimed bytes. The buffer grows only as bytes really arrive, so a header that
-// claims more than the file holds costs what the file holds. Rows never supplied are dropped
-// and hold no ink; a last row cut short keeps only the bytes it has.
+// Reads up to claimed bytes a chunk at a time and keeps their ink runs. Memory follows what
+// the file holds, not what its header claims; rows never supplied are not held, and a last
+// row cut short keeps only the bytes it has.
 void ImageColor::read_raster(std::istream& in, std::int64_t claimed) {
-    const std::int64_t available = remaining_bytes(in);
-    std::int64_t capacity = std::min(claimed, std::max(available, READ_CHUNK));
-    auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(capacity + TAIL);
+    const std::int64_t capacity = std::min(claimed, CHUNK);
+    const auto chunk = std::make_unique_for_overwrite<std::uint8_t[]>(capacity + TAIL);
+    // Printed pages hold about one run per 64 pixels; reserving for that spares most regrowth,
+    // and the cap keeps a header's claim from reserving what the file may not hold.
+    runs.reserve(static_cast<std::size_t>(std::min(claimed, 64 * CHUNK) / 64));
+    RunFinder finder(width, runs, row_starts);
     std::int64_t got = 0;
-    for (;;) {
-        in.read(reinterpret_cast<char*>(buffer.get() + got), capacity - got);
-        got += in.gcount();
-        if (!in || got == claimed) break;
-        const std::int64_t grown = std::min(claimed, capacity * 2);
-        auto larger = std::make_unique_for_overwrite<std::uint8_t[]>(grown + TAIL);
-        std::memcpy(larger.get(), buffer.get(), got);
-        buffer = std::move(larger);
-        capacity = grown;
+    while (got < claimed) {
+        in.read(reinterpret_cast<char*>(chunk.get()), std::min(capacity, claimed - got));
+        const std::int64_t count = in.gcount();
+        finder.add(chunk.get(), count);
+        got += count;
+        if (!in) break;
     }
-    std::memset(buffer.get() + got, BACKGROUND, TAIL);
-    pixels = std::move(buffer);
+    height = finder.finish();
     size = static_cast<std::int32_t>(got);
-    height = static_cast<std::int32_t>((got + width - 1) / width);
 }
 
 void ImageColor::process_image(std::vector<std::string>& candidates, std::int32_t min_area,
@@ -187,10 +239,6 @@ void ImageColor::process_image(std::vector<std::string>& candidates, std::int32_
         }
     }
     keep_smallest(candidates, k);
-}
-
-std::int32_t ImageColor::row_length(std::int32_t y) const {
-    return static_cast<std::int32_t>(std::min<std::int64_t>(width, size - std::int64_t{y} * width));
 }
 
 inline std::int32_t ImageColor::find_root(std::int32_t run) {
@@ -252,13 +300,8 @@ inline void ImageColor::add_run(std::int32_t root, std::int32_t run) {
 // A root is always the smallest run index of its set, which is its first run in row-major
 // order, the order in which fills start.
 void ImageColor::label_components() {
-    runs.clear();
-    parent.clear();
+    parent.assign(runs.size(), 0);
     extents.clear();
-    row_starts.assign(1, 0);
-    // Text pages hold about one run per 64 pixels; reserving that spares most regrowth.
-    runs.reserve(static_cast<std::size_t>(size / 64 + 16));
-    parent.reserve(runs.capacity());
     std::vector<std::pair<std::int32_t, std::int32_t>> touches;  // (inner run, head root)
 
     std::int32_t above_begin = 0;  // the runs of the row above: runs[above_begin..above_end)
@@ -266,18 +309,9 @@ void ImageColor::label_components() {
     bool above_column0 = false;  // (0, y - 1) is ink
     std::int32_t head = -1;      // root of the column-0 head through the latest column-0 pixel
     for (std::int32_t y = 0; y < height; ++y) {
-        const auto row_begin = static_cast<std::int32_t>(runs.size());
-        append_ink_runs(pixels.get() + std::int64_t{y} * width, row_length(y), y, runs);
-        auto row_end = static_cast<std::int32_t>(runs.size());
+        const std::int32_t row_begin = row_starts[y];
+        const std::int32_t row_end = row_starts[y + 1];
         const bool column0 = row_begin < row_end && runs[row_begin].first == 0;
-        if (y > 0 && column0 && runs[row_begin].last > 0) {
-            // Column 0 is a head of its own below row 0: split it from the run it starts.
-            runs.insert(runs.begin() + row_begin + 1, Run{y, 1, runs[row_begin].last});
-            runs[row_begin].last = 0;
-            ++row_end;
-        }
-        row_starts.push_back(row_end);
-        parent.resize(static_cast<std::size_t>(row_end));
 
         if (y == 0) {
             for (std::int32_t i = row_begin; i < row_end; ++i) new_component(i);

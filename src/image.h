@@ -32,14 +32,11 @@ class ImageColor {
     // Largest raster held: every pixel index must fit a signed 32-bit integer.
     static constexpr std::int64_t MAX_PIXELS = INT32_MAX;
 
-    // The raster, row after row; null while no pixel is held. Holds size bytes, then a few
-    // background bytes that let the row scan read whole blocks past a row's end.
-    std::unique_ptr<std::uint8_t[]> pixels;
     std::int32_t width = 0;
     // Rows held. A raster cut short by the end of the file keeps only the rows it reached;
     // the last of them may be short. The rows never supplied hold no ink.
     std::int32_t height = 0;
-    std::int32_t size = 0;  // bytes held: width * height, less what a short last row lacks
+    std::int32_t size = 0;  // pixels held: width * height, less what a short last row lacks
 
     // A horizontal run of ink pixels: columns first..last (inclusive) of one row.
     struct Run {
@@ -47,6 +44,13 @@ class ImageColor {
         std::int32_t first;
         std::int32_t last;
     };
+
+    // The raster as the reader keeps it: only its ink, as runs in row-major order, and where
+    // each row's runs start (height + 1 entries). Below row 0 a run that starts in column 0 is
+    // held as that pixel and the rest, since column 0 follows its own rule. The bytes
+    // themselves are not kept: they go through a small buffer that stays in cache.
+    std::vector<Run> runs;
+    std::vector<std::int32_t> row_starts;
 
     // What a component holds: its first run (in row-major order), its number of pixels and
     // the rest of its bounding box (the top row is its first run's).
@@ -58,12 +62,8 @@ class ImageColor {
         std::int32_t max_y;
     };
 
-    // Filled by process_image: every ink run of the image in row-major order (below row 0, a
-    // run that starts in column 0 is split after that pixel) and where each row's runs start
-    // (height + 1 entries); a union-find forest over the runs, where a root holds -1 - c for
-    // its component's entry c in extents and every other run a run closer to its root.
-    std::vector<Run> runs;
-    std::vector<std::int32_t> row_starts;
+    // Filled by process_image: a union-find forest over the runs, where a root holds -1 - c
+    // for its component's entry c in extents and every other run a run closer to its root.
     std::vector<std::int32_t> parent;
     std::vector<Extent> extents;
 
@@ -96,7 +96,6 @@ class ImageColor {
 
   private:
     void read_raster(std::istream& in, std::int64_t claimed);
-    std::int32_t row_length(std::int32_t y) const;
     void label_components();
     std::int32_t find_root(std::int32_t run);
     std::int32_t new_component(std::int32_t run);

@@ -108,4 +108,41 @@ TEST(Differential, AgreesWithTheModel) {
     EXPECT_GT(printed, cases / 2);
 }
 
+// Wide images, whose runs cross the scan's 64-byte blocks and the reader's 128 KiB chunks.
+TEST(Differential, WideImagesAgreeWithTheModel) {
+    std::mt19937 random(2);
+    const test::TempDir dir;
+    const int widths[] = {63, 64, 65, 127, 128, 129, 200, 1000, 131071, 131072, 131073, 140000};
+    for (int round = 0; round < 240; ++round) {
+        const int width = widths[random() % std::size(widths)];
+        const int height = 1 + static_cast<int>(random() % (width > 100000 ? 3 : 24));
+        // Long runs: ink and background in stretches of random length.
+        std::string raster(static_cast<size_t>(width) * height, '\xff');
+        const int stretch = 1 + static_cast<int>(random() % 300);
+        bool ink = random() % 2 == 0;
+        for (size_t at = 0; at < raster.size();) {
+            const size_t length = 1 + random() % stretch;
+            for (size_t i = at; i < std::min(raster.size(), at + length); ++i) {
+                if (ink) raster[i] = '\0';
+            }
+            at += length;
+            ink = !ink;
+        }
+        if (random() % 4 == 0) raster.resize(random() % (raster.size() + 1));  // cut short
+        const std::string bytes = test::pgm(width, height, raster);
+        std::map<std::string, std::string> files;
+        const std::string image = dir.write("wide.pgm", bytes);
+        files[image] = bytes;
+        const std::string list = dir.write("list", image + "\n" + image);
+        files[list] = image + "\n" + image;
+
+        const auto glyph_count = model::ranked_glyphs(files, list, 0).size();
+        const std::string k_text = std::to_string(1 + random() % (glyph_count + 1));
+        const model::Outcome expected = model::run(files, list, k_text, "0");
+        const test::RunResult actual = test::run_glyphrank({list, k_text, "0"});
+        ASSERT_EQ(actual.status, expected.status) << "round " << round << " width " << width;
+        ASSERT_EQ(actual.out, expected.out) << "round " << round << " width " << width;
+    }
+}
+
 }  // namespace

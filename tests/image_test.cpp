@@ -18,8 +18,28 @@ struct ReadCase {
     std::string file;
     int width;
     int height;          // rows held
-    std::string pixels;  // the bytes held
+    std::string pixels;  // the raster bytes the image holds
 };
+
+// Where an image holds ink, as pixel indices, read back from its runs.
+std::vector<long long> ink_held(const ImageColor& image) {
+    std::vector<long long> ink;
+    EXPECT_EQ(image.row_starts.size(), static_cast<size_t>(image.height) + 1);
+    for (const ImageColor::Run& run : image.runs) {
+        for (int x = run.first; x <= run.last; ++x) {
+            ink.push_back(static_cast<long long>(run.row) * image.width + x);
+        }
+    }
+    return ink;
+}
+
+std::vector<long long> zero_bytes(const std::string& bytes) {
+    std::vector<long long> ink;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\0') ink.push_back(static_cast<long long>(i));
+    }
+    return ink;
+}
 
 std::string bytes(int count, char value) {
     return std::string(static_cast<size_t>(count), value);
@@ -65,21 +85,45 @@ std::vector<ReadCase> read_cases() {
 
 class ReadPgm : public testing::TestWithParam<ReadCase> {};
 
-TEST_P(ReadPgm, HoldsWhatTheFileSupplies) {
+TEST_P(ReadPgm, HoldsTheInkTheFileSupplies) {
     const ReadCase& c = GetParam();
     std::istringstream in(c.file);
     const ImageColor image(in);
     EXPECT_EQ(image.width, c.width);
     EXPECT_EQ(image.height, c.height);
-    ASSERT_EQ(image.size, static_cast<int>(c.pixels.size()));
-    if (image.size > 0) {
-        const std::string held(reinterpret_cast<const char*>(image.pixels.get()), image.size);
-        EXPECT_EQ(held, c.pixels);
-    }
+    EXPECT_EQ(image.size, static_cast<int>(c.pixels.size()));
+    EXPECT_EQ(ink_held(image), zero_bytes(c.pixels));
 }
 
 INSTANTIATE_TEST_SUITE_P(Headers, ReadPgm, testing::ValuesIn(read_cases()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Runs that cross the scan's 64-byte blocks and the reader's chunks come out whole.
+TEST(ReadPgmRuns, LongRunsCrossBlocksAndChunks) {
+    const int width = 300000;
+    std::string row(width, '\x80');
+    for (int x = 100; x < 150000; ++x) row[x] = '\0';     // crosses many blocks and a chunk
+    for (int x = 262142; x < 262146; ++x) row[x] = '\0';  // straddles the second chunk end
+    row[width - 1] = '\0';                                // the last byte of the raster
+    std::istringstream in(test::pgm(width, 1, row));
+    const ImageColor image(in);
+    ASSERT_EQ(image.runs.size(), 3u);
+    EXPECT_EQ(image.runs[0].first, 100);
+    EXPECT_EQ(image.runs[0].last, 149999);
+    EXPECT_EQ(image.runs[1].first, 262142);
+    EXPECT_EQ(image.runs[1].last, 262145);
+    EXPECT_EQ(image.runs[2].first, width - 1);
+    EXPECT_EQ(image.runs[2].last, width - 1);
+}
+
+TEST(ReadPgmRuns, ColumnZeroIsHeldApartBelowRowZero) {
+    std::istringstream in(test::pgm(3, 2, test::raster({"###", "###"})));
+    const ImageColor image(in);
+    ASSERT_EQ(image.runs.size(), 3u);
+    EXPECT_EQ(image.runs[0].last, 2);   // row 0 whole
+    EXPECT_EQ(image.runs[1].last, 0);   // (0, 1) alone
+    EXPECT_EQ(image.runs[2].first, 1);  // the rest of row 1
+}
 
 TEST(ReadPgmFields, KeepsMagicAndMaxValue) {
     std::istringstream in("P5\n3 2\n65535\n" + six);
