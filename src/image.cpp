@@ -19,6 +19,9 @@ using Run = ImageColor::Run;
 constexpr std::int64_t CHUNK = std::int64_t{1} << 17;
 constexpr std::int64_t TAIL = 64;
 
+// Glyph bytes the candidate list may hold before it is ranked and cut within an image.
+constexpr std::size_t HELD_BYTES = std::size_t{64} << 20;
+
 // The row scan looks at 64 bytes at a time and gets a bit per ink byte.
 constexpr std::int32_t BLOCK = 64;
 
@@ -209,33 +212,31 @@ void ImageColor::process_image(std::vector<std::string>& candidates, std::int32_
         return;
     }
     // The list is also ranked and cut while the image is handled, whenever it holds twice what
-    // can still be the answer, so a page of many glyphs never holds them all. Once it is
-    // ranked, position k bounds the answer: a glyph that is not smaller can be passed over,
-    // mostly on its first row alone. The glyph ranked k + 1 is the same as with one cut at
-    // the end.
+    // can still be the answer or more glyph bytes than HELD_BYTES, so a page of many or huge
+    // glyphs never holds them all. Once ranked, position k bounds the answer: a glyph that is
+    // not smaller is passed over, mostly after a row or two of it. The glyph ranked k + 1
+    // comes out the same as with one cut at the end.
     const std::size_t kept = static_cast<std::size_t>(k) + 1;
     const std::size_t cut_at = std::max<std::size_t>(2 * kept, 256);
     bool ranked = candidates.size() == kept;
+    std::size_t held = 0;
+    for (const std::string& glyph : candidates) held += glyph.size();
 
     label_components();
-    for (std::int32_t c = 0; c < static_cast<std::int32_t>(extents.size()); ++c) {
-        if (parent[extents[c].first_run] != -1 - c) continue;  // joined into another component
-        create_box(c);
+    const auto count = static_cast<std::int32_t>(runs.size());
+    for (std::int32_t root = 0; root < count; ++root) {
+        if (parent[root] >= 0) continue;  // not a component's first run
+        create_box(root);
         if (area <= min_area) continue;
+        if (ranked && !precedes(candidates[kept - 1])) continue;
 
-        if (!ranked) {
-            candidates.push_back(encode_glyph());
-        } else {
-            const std::string& bound = candidates[kept - 1];
-            const int order = order_by_first_row(bound);
-            if (order > 0) continue;
-            std::string glyph = encode_glyph();
-            if (order == 0 && glyph.compare(bound) >= 0) continue;
-            candidates.push_back(std::move(glyph));
-        }
-        if (candidates.size() >= cut_at) {
+        candidates.push_back(encode_glyph());
+        held += candidates.back().size();
+        if (candidates.size() >= cut_at || (candidates.size() > kept && held > HELD_BYTES)) {
             keep_smallest(candidates, k);
             ranked = candidates.size() == kept;
+            held = 0;
+            for (const std::string& glyph : candidates) held += glyph.size();
         }
     }
     keep_smallest(candidates, k);
@@ -254,22 +255,33 @@ inline std::int32_t ImageColor::find_root(std::int32_t run) {
 
 // Makes run the root of a component of its own and returns it.
 inline std::int32_t ImageColor::new_component(std::int32_t run) {
-    const Run& r = runs[run];
-    parent[run] = -1 - static_cast<std::int32_t>(extents.size());
-    extents.push_back({run, r.last - r.first + 1, r.first, r.last, r.row});
+    parent[run] = ALONE;
+    next_run[run] = -1;
     return run;
+}
+
+// The extent of root's component, made from its one run when it has none yet.
+inline ImageColor::Extent& ImageColor::extent_of(std::int32_t root) {
+    if (parent[root] == ALONE) {
+        const Run& r = runs[root];
+        parent[root] = -1 - static_cast<std::int32_t>(extents.size());
+        extents.push_back({r.last - r.first + 1, r.first, r.last, r.row, root});
+    }
+    return extents[-1 - parent[root]];
 }
 
 // Joins two roots under the smaller and returns it.
 inline std::int32_t ImageColor::join(std::int32_t root, std::int32_t other_root) {
     if (root == other_root) return root;
     if (other_root < root) std::swap(root, other_root);
-    Extent& into = extents[-1 - parent[root]];
-    const Extent& from = extents[-1 - parent[other_root]];
+    const Extent from = extent_of(other_root);
+    Extent& into = extent_of(root);
     into.area += from.area;
     into.min_x = std::min(into.min_x, from.min_x);
     into.max_x = std::max(into.max_x, from.max_x);
     into.max_y = std::max(into.max_y, from.max_y);
+    next_run[into.last_run] = other_root;
+    into.last_run = from.last_run;
     parent[other_root] = root;
     return root;
 }
@@ -277,11 +289,14 @@ inline std::int32_t ImageColor::join(std::int32_t root, std::int32_t other_root)
 // Adds run, which comes after every run of root's component, to that component.
 inline void ImageColor::add_run(std::int32_t root, std::int32_t run) {
     const Run& r = runs[run];
-    Extent& extent = extents[-1 - parent[root]];
+    Extent& extent = extent_of(root);
     extent.area += r.last - r.first + 1;
     extent.min_x = std::min(extent.min_x, r.first);
     extent.max_x = std::max(extent.max_x, r.last);
     extent.max_y = r.row;
+    next_run[extent.last_run] = run;
+    extent.last_run = run;
+    next_run[run] = -1;
     parent[run] = root;
 }
 
@@ -301,6 +316,7 @@ inline void ImageColor::add_run(std::int32_t root, std::int32_t run) {
 // order, the order in which fills start.
 void ImageColor::label_components() {
     parent.assign(runs.size(), 0);
+    next_run.assign(runs.size(), -1);
     extents.clear();
     std::vector<std::pair<std::int32_t, std::int32_t>> touches;  // (inner run, head root)
 
@@ -380,53 +396,65 @@ void ImageColor::label_components() {
     }
 }
 
-void ImageColor::create_box(std::int32_t c) {
-    const Extent& extent = extents[c];
-    component = extent.first_run;
+void ImageColor::create_box(std::int32_t root) {
+    const Run& first = runs[root];
+    component = root;
+    min_y = first.row;
+    if (parent[root] == ALONE) {
+        area = first.last - first.first + 1;
+        min_x = first.first;
+        max_x = first.last;
+        max_y = first.row;
+        return;
+    }
+    const Extent& extent = extents[-1 - parent[root]];
     area = extent.area;
     min_x = extent.min_x;
     max_x = extent.max_x;
-    min_y = runs[extent.first_run].row;
     max_y = extent.max_y;
 }
 
-// Orders the current component's glyph against bound from the glyph's first row alone:
-// negative when the glyph is smaller, positive when it is not, 0 when the first row matches
-// bound's start and the rest decides.
-int ImageColor::order_by_first_row(const std::string& bound) {
+// Writes row y of the current component's glyph: box_width bytes at out.
+void ImageColor::write_glyph_row(std::int32_t y, char* out) {
     const std::size_t box_width = static_cast<std::size_t>(max_x - min_x + 1);
-    first_row.assign(box_width, '1');
-    // The component's first run is its leftmost run in its first row.
-    const std::int32_t row_end = row_starts[min_y + 1];
-    for (std::int32_t i = component; i < row_end && runs[i].first <= max_x; ++i) {
-        if (find_root(i) != component) continue;
-        std::memset(first_row.data() + (runs[i].first - min_x), '0',
-                    static_cast<std::size_t>(runs[i].last - runs[i].first + 1));
+    std::memset(out, '1', box_width);
+    // The runs of row y that reach into the box; runs are sorted along the row.
+    const auto row_begin = runs.begin() + row_starts[y];
+    const auto row_end = runs.begin() + row_starts[y + 1];
+    auto run =
+        std::partition_point(row_begin, row_end, [this](const Run& r) { return r.last < min_x; });
+    for (; run != row_end && run->first <= max_x; ++run) {
+        if (find_root(static_cast<std::int32_t>(run - runs.begin())) != component) continue;
+        std::memset(out + (run->first - min_x), '0',
+                    static_cast<std::size_t>(run->last - run->first + 1));
     }
-    const std::size_t common = std::min(box_width, bound.size());
-    const int order = std::memcmp(first_row.data(), bound.data(), common);
-    if (order != 0) return order;
-    // Bound ends within the first row: the glyph starts with all of it, so it is not smaller.
-    if (bound.size() <= box_width) return 1;
-    return 0;
+}
+
+// Whether the current component's glyph is smaller than bound, writing it a row at a time
+// only as far as it takes to tell.
+bool ImageColor::precedes(const std::string& bound) {
+    const std::size_t box_width = static_cast<std::size_t>(max_x - min_x + 1);
+    glyph_row.resize(box_width);
+    std::size_t offset = 0;
+    for (std::int32_t y = min_y; y <= max_y; ++y, offset += box_width) {
+        write_glyph_row(y, glyph_row.data());
+        const std::size_t common = std::min(box_width, bound.size() - offset);
+        const int order = std::memcmp(glyph_row.data(), bound.data() + offset, common);
+        if (order != 0) return order < 0;
+        if (common < box_width) return false;  // bound is a proper prefix of the glyph
+    }
+    return offset < bound.size();  // the glyph is a proper prefix of bound, or equal
 }
 
 std::string ImageColor::encode_glyph() {
     const std::size_t box_width = static_cast<std::size_t>(max_x - min_x + 1);
     const std::size_t box_height = static_cast<std::size_t>(max_y - min_y + 1);
     std::string glyph(box_width * box_height, '1');
-    char* row_out = glyph.data();
-    for (std::int32_t y = min_y; y <= max_y; ++y, row_out += box_width) {
-        // The runs of row y that reach into the box; runs are sorted along the row.
-        const auto row_begin = runs.begin() + row_starts[y];
-        const auto row_end = runs.begin() + row_starts[y + 1];
-        auto run = std::partition_point(row_begin, row_end,
-                                        [this](const Run& r) { return r.last < min_x; });
-        for (; run != row_end && run->first <= max_x; ++run) {
-            if (find_root(static_cast<std::int32_t>(run - runs.begin())) != component) continue;
-            std::memset(row_out + (run->first - min_x), '0',
-                        static_cast<std::size_t>(run->last - run->first + 1));
-        }
+    for (std::int32_t i = component; i >= 0; i = next_run[i]) {
+        const Run& run = runs[i];
+        const std::size_t offset =
+            static_cast<std::size_t>(run.row - min_y) * box_width + (run.first - min_x);
+        std::memset(glyph.data() + offset, '0', static_cast<std::size_t>(run.last - run.first + 1));
     }
     return glyph;
 }

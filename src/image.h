@@ -52,19 +52,23 @@ class ImageColor {
     std::vector<Run> runs;
     std::vector<std::int32_t> row_starts;
 
-    // What a component holds: its first run (in row-major order), its number of pixels and
-    // the rest of its bounding box (the top row is its first run's).
+    // What a component of more than one run holds: its number of pixels, the rest of its
+    // bounding box (the top row is its first run's) and the last run of its run list.
     struct Extent {
-        std::int32_t first_run;
         std::int32_t area;
         std::int32_t min_x;
         std::int32_t max_x;
         std::int32_t max_y;
+        std::int32_t last_run;
     };
 
-    // Filled by process_image: a union-find forest over the runs, where a root holds -1 - c
-    // for its component's entry c in extents and every other run a run closer to its root.
+    // Filled by process_image. A union-find forest over the runs: every run holds a run
+    // closer to its root; a root, the component's first run, holds ALONE while the component
+    // is that one run, else -1 - c for its entry c in extents. next_run links each
+    // component's runs into a list from its root (-1 ends it).
+    static constexpr std::int32_t ALONE = INT32_MIN;
     std::vector<std::int32_t> parent;
+    std::vector<std::int32_t> next_run;
     std::vector<Extent> extents;
 
     // The current component, set by create_box; component is its first run.
@@ -91,8 +95,8 @@ class ImageColor {
     // glyphs of the list.
     void process_image(std::vector<std::string>& candidates, std::int32_t min_area, std::int32_t k);
 
-    // Makes the component extents[c] the current one: area and bounding box.
-    void create_box(std::int32_t c);
+    // Makes the component whose first run is root the current one: area and bounding box.
+    void create_box(std::int32_t root);
 
   private:
     void read_raster(std::istream& in, std::int64_t claimed);
@@ -100,9 +104,11 @@ class ImageColor {
     std::int32_t find_root(std::int32_t run);
     std::int32_t new_component(std::int32_t run);
     std::int32_t join(std::int32_t root, std::int32_t other_root);
+    Extent& extent_of(std::int32_t root);
     void add_run(std::int32_t root, std::int32_t run);
-    int order_by_first_row(const std::string& bound);
+    void write_glyph_row(std::int32_t y, char* out);
+    bool precedes(const std::string& bound);
     std::string encode_glyph();
 
-    std::string first_row;  // scratch for order_by_first_row
+    std::string glyph_row;  // scratch for precedes
 };
