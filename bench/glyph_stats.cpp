@@ -2,6 +2,7 @@
 // of all its glyphs at a minimum area, as the plain model in tests/ finds them: the work that
 // the expensive images ask for, measured apart from the program.
 // Usage: glyph_stats LIST MIN_AREA
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -19,11 +20,22 @@ int main(int argc, char** argv) {
         const std::string bytes{std::istreambuf_iterator<char>(file),
                                 std::istreambuf_iterator<char>()};
         const model::Image image = model::read_image(bytes);
+        long long glyphs = 0;
         long long glyph_bytes = 0;
-        const auto glyphs = model::glyphs(image, min_area);
-        for (const std::string& glyph : glyphs) glyph_bytes += static_cast<long long>(glyph.size());
-        std::printf("%s %lld %zu %lld\n", name.c_str(),
-                    static_cast<long long>(image.width) * image.height, glyphs.size(), glyph_bytes);
+        model::for_each_component(image, [&](const model::Component& component) {
+            if (static_cast<long long>(component.size()) <= min_area) return;
+            int left = image.width, right = -1, top = image.height, bottom = -1;
+            for (const auto& [x, y] : component) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+            ++glyphs;
+            glyph_bytes += static_cast<long long>(right - left + 1) * (bottom - top + 1);
+        });
+        std::printf("%s %lld %lld %lld\n", name.c_str(),
+                    static_cast<long long>(image.width) * image.height, glyphs, glyph_bytes);
     }
     return 0;
 }

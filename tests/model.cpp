@@ -61,7 +61,7 @@ Image read_image(const std::string& s) {
     return image;
 }
 
-std::vector<std::string> glyphs(const Image& image, long long min_area) {
+void for_each_component(const Image& image, const std::function<void(const Component&)>& visit) {
     const int w = image.width;
     const int h = image.height;
     std::vector<bool> taken(image.pixels.size(), false);
@@ -75,11 +75,11 @@ std::vector<std::string> glyphs(const Image& image, long long min_area) {
         return true;
     };
 
-    std::vector<std::string> found;
+    Component component;
     for (int sy = 0; sy < h; ++sy) {
         for (int sx = 0; sx < w; ++sx) {
             if (!ink(sx, sy) || taken[size_t(sy) * w + sx]) continue;
-            std::vector<std::pair<int, int>> component;
+            component.clear();
             std::queue<std::pair<int, int>> frontier;
             frontier.push({sx, sy});
             taken[size_t(sy) * w + sx] = true;
@@ -98,21 +98,27 @@ std::vector<std::string> glyphs(const Image& image, long long min_area) {
                     }
                 }
             }
-            if (static_cast<long long>(component.size()) <= min_area) continue;
-            int left = w, right = -1, top = h, bottom = -1;
-            for (const auto& [x, y] : component) {
-                left = std::min(left, x);
-                right = std::max(right, x);
-                top = std::min(top, y);
-                bottom = std::max(bottom, y);
-            }
-            const int box_width = right - left + 1;
-            std::string glyph(size_t(box_width) * (bottom - top + 1), '1');
-            for (const auto& [x, y] : component)
-                glyph[size_t(y - top) * box_width + (x - left)] = '0';
-            found.push_back(glyph);
+            visit(component);
         }
     }
+}
+
+std::vector<std::string> glyphs(const Image& image, long long min_area) {
+    std::vector<std::string> found;
+    for_each_component(image, [&](const Component& component) {
+        if (static_cast<long long>(component.size()) <= min_area) return;
+        int left = image.width, right = -1, top = image.height, bottom = -1;
+        for (const auto& [x, y] : component) {
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+        const int box_width = right - left + 1;
+        std::string glyph(size_t(box_width) * (bottom - top + 1), '1');
+        for (const auto& [x, y] : component) glyph[size_t(y - top) * box_width + (x - left)] = '0';
+        found.push_back(glyph);
+    });
     return found;
 }
 

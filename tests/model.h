@@ -3,6 +3,7 @@
 // spelled out, and a full sort of every glyph of the run. Slow and obvious on purpose.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -16,6 +17,12 @@ struct Image {
 };
 
 Image read_image(const std::string& file_bytes);
+
+// A component: its pixels as (x, y), in the order the search took them.
+using Component = std::vector<std::pair<int, int>>;
+
+// Calls visit with every component, in the order of the components' first pixels.
+void for_each_component(const Image& image, const std::function<void(const Component&)>& visit);
 
 // Glyphs of more than min_area pixels, in the order of the components' first pixels.
 std::vector<std::string> glyphs(const Image& image, long long min_area);

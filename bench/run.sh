@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# The benchmark: builds the release binary and the benchmark tools, renders the corpus when it
+# is missing, then prints
+#   - glyphrank LIST 100 4 against cat of the same files (the floor: reading the bytes), on
+#     the 300 dpi pages, in one hyperfine run, with the ratio of the medians;
+#   - the peak resident memory of glyphrank against the largest raster;
+#   - the cost per megapixel at 150, 300 and 600 dpi;
+#   - the expensive valid images: time, pixels and the glyph bytes they hold.
+# Needs cmake, g++, hyperfine, GNU time, ghostscript and netpbm. Run from anywhere.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+top=$(cd "$here/.." && pwd)
+build="$top/build/bench"
+runs=${RUNS:-30}
+
+cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DGLYPHRANK_BENCH=ON -DGLYPHRANK_TESTS=OFF >/dev/null
+cmake --build "$build" -j 8 >/dev/null
+glyphrank="$build/glyphrank"
+"$here/make-corpus.sh" "$build/bench/pathological"
+corpus="$here/corpus"
+out="$here/out"
+mkdir -p "$out"
+
+median() {  # median JSON INDEX -> seconds
+    python3 -c "import json,sys; print(json.load(open('$1'))['results'][$2]['median'])"
+}
+
+echo "== commit $(git -C "$top" rev-parse --short HEAD), $(nproc) cores, $(date -u +%Y-%m-%d)"
+
+echo "== 300 dpi pages: glyphrank against cat"
+list="$corpus/dpi300/list.txt"
+mapfile -t files <"$list"
+hyperfine -N -w 3 -r "$runs" --export-json "$out/floor.json" \
+    "$glyphrank $list 100 4" "cat ${files[*]}" | grep -E 'Time|±' || true
+python3 - "$out/floor.json" <<'PY'
+import json, sys
+r = json.load(open(sys.argv[1]))["results"]
+print(f"median glyphrank {r[0]['median']*1000:.1f} ms, cat {r[1]['median']*1000:.1f} ms, "
+      f"ratio {r[0]['median']/r[1]['median']:.2f}")
+PY
+
+echo "== peak resident memory (K = 100)"
+for dpi in 150 300 600; do
+    list="$corpus/dpi$dpi/list.txt"
+    largest=$(xargs stat -c %s <"$list" | sort -n | tail -1)
+    peak=$(/usr/bin/time -f %M "$glyphrank" "$list" 100 4 2>&1 >/dev/null | tail -1)
+    echo "$dpi dpi: peak $((peak / 1024)) MiB, largest raster $((largest / 1048576)) MiB"
+done
+
+echo "== cost per megapixel"
+for dpi in 150 300 600; do
+    list="$corpus/dpi$dpi/list.txt"
+    pixels=$(xargs stat -c %s <"$list" | paste -sd+ | bc)
+    hyperfine -N -w 2 -r "$runs" --export-json "$out/dpi$dpi.json" "$glyphrank $list 100 4" \
+        >/dev/null 2>&1
+    seconds=$(median "$out/dpi$dpi.json" 0)
+    python3 -c "print(f'$dpi dpi: {$seconds*1000:.1f} ms for {$pixels/1e6:.0f} Mpx, {$seconds*1e9/$pixels:.3f} ms/Mpx')"
+done
+
+echo "== expensive valid images (K = 100, MIN_AREA 0; glyph bytes: all glyphs, by the model)"
+while read -r image; do
+    echo "$image" >"$out/one.txt"
+    read -r _ pixels glyphs bytes < <("$build/bench/glyph_stats" "$out/one.txt" 0 </dev/null)
+    hyperfine -N -i -w 1 -r 5 --export-json "$out/one.json" "$glyphrank $out/one.txt 100 0" \
+        </dev/null >/dev/null 2>&1
+    seconds=$(median "$out/one.json" 0)
+    peak=$(/usr/bin/time -f %M "$glyphrank" "$out/one.txt" 100 0 2>&1 >/dev/null </dev/null | tail -1 || true)
+    printf '%-10s %6.1f ms  %5.1f Mpx  %8d glyphs  %10.1f MB of glyphs  peak %d MiB\n' \
+        "$(basename "$image" .pgm)" "$(python3 -c "print($seconds*1000)")" \
+        "$(python3 -c "print($pixels/1e6)")" "$glyphs" "$(python3 -c "print($bytes/1e6)")" \
+        "$((peak / 1024))"
+done <"$corpus/pathological/list.txt"
