@@ -1,5 +1,8 @@
-// Arbitrary bytes as an image file. The first two bytes choose k and the minimum area; the rest
-// is the file. Checks what the candidate list must hold after process_image.
+// Arbitrary bytes as an image file, handled twice as two images of one run. The first two
+// bytes choose k and the minimum area; the rest is the file. Checks what the candidate list
+// must hold afterwards and, for images of up to a megapixel, that position k holds what the
+// plain model of the tests ranks there.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -8,6 +11,7 @@
 #include <vector>
 
 #include "image.h"
+#include "model.h"
 
 namespace {
 
@@ -30,17 +34,37 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 2) return 0;
     const std::int32_t k = data[0] % 16;
     const std::int32_t min_area = static_cast<std::int32_t>(data[1] % 12) - 3;
-    std::istringstream file(std::string(reinterpret_cast<const char*>(data) + 2, size - 2));
+    const std::string file(reinterpret_cast<const char*>(data) + 2, size - 2);
 
-    ImageColor image(file);
-    check(image.size >= 0 && image.size <= std::int64_t{image.width} * image.height);
     std::vector<std::string> candidates;
-    image.process_image(candidates, min_area, k);
+    for (int round = 0; round < 2; ++round) {
+        std::istringstream in(file);
+        ImageColor image(in);
+        check(image.size >= 0 && image.size <= std::int64_t{image.width} * image.height);
+        image.process_image(candidates, min_area, k);
+    }
 
-    check(candidates.size() <= static_cast<std::size_t>(k) + 1);
+    const auto kept = static_cast<std::size_t>(k) + 1;
+    check(candidates.size() <= kept);
     for (const std::string& glyph : candidates) check(count_ink(glyph) > min_area);
-    if (candidates.size() == static_cast<std::size_t>(k) + 1) {
-        for (std::int32_t i = 0; i < k; ++i) check(candidates[i].compare(candidates[k]) <= 0);
+    if (candidates.size() == kept) {
+        for (std::size_t i = 0; i < kept; ++i) check(candidates[i].compare(candidates[k]) <= 0);
+    }
+
+    // The model holds the whole raster the header claims: give it only modest claims.
+    std::istringstream header(file);
+    std::string magic;
+    std::getline(header, magic);
+    long long width = 0;
+    long long height = 0;
+    header >> width >> height;
+    if (width > 0 && height > 0 && width <= (1 << 20) / height) {
+        const std::vector<std::string> once = model::glyphs(model::read_image(file), min_area);
+        std::vector<std::string> all = once;
+        all.insert(all.end(), once.begin(), once.end());
+        std::sort(all.begin(), all.end());
+        check(candidates.size() == std::min(kept, all.size()));
+        if (all.size() >= kept) check(candidates[k] == all[k]);
     }
     return 0;
 }
