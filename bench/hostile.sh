@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Peak resident memory of glyphrank on hostile input: headers that claim far more than the file
+# holds, broken headers, noise, odd lists and huge ranks. Prints one line per case: the peak
+# in KiB (GNU time), the exit status and the case. Usage: hostile.sh [GLYPHRANK]
+set -uo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+glyphrank=${1:-$here/../build/release/glyphrank}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+image() {  # image NAME HEADER: HEADER then 30 ink bytes
+    { printf '%b' "$2"; head -c 30 /dev/zero; } >"$1"
+}
+image claim_40000x50000.pgm 'P5\n40000 50000\n255\n'
+image claim_46341x46341.pgm 'P5\n46341 46341\n255\n'
+image claim_65536x65536.pgm 'P5\n65536 65536\n255\n'
+image claim_2147483647x1.pgm 'P5\n2147483647 1\n255\n'
+image negative.pgm 'P5\n-30 -1\n255\n'
+image zero.pgm 'P5\n0 30\n255\n'
+image beyond_32_bits.pgm 'P5\n4294967326 99999999999\n255\n'
+{ head -c 150 /dev/zero | tr '\0' 'P'; printf '\n30 1\n255\n'; head -c 30 /dev/zero; } >long_first_line.pgm
+printf 'P5' >only_p5.pgm
+: >empty.pgm
+head -c 1000000 /dev/urandom >noise.pgm
+# A page of isolated dots: 1,002,001 components.
+{ printf 'P5\n2002 2002\n255\n'; python3 -c "
+import sys
+row_ink = bytes(0 if x % 2 == 0 else 255 for x in range(2002))
+row_bg = bytes([255]) * 2002
+sys.stdout.buffer.write((row_ink + row_bg) * 1001)"; } >dots.pgm
+
+run() {  # run DESCRIPTION LIST K MIN_AREA
+    local status
+    /usr/bin/time -f %M -o peak "$glyphrank" "$2" "$3" "$4" >/dev/null 2>&1
+    status=$?
+    printf '%8s KiB  exit %d  %s\n' "$(tail -1 peak)" "$status" "$1"
+}
+
+for f in *.pgm; do
+    echo "$work/$f" >"list_$f.txt"
+    run "$f" "list_$f.txt" 1 0
+done
+printf '%s\n' "$work" /dev/null "$work/list.txt" "$work/missing.pgm" >list.txt
+run "list naming a directory, /dev/null, itself, a missing file" list.txt 1 0
+for _ in $(seq 100); do echo "$work/dots.pgm"; done >repeated.txt
+run "the dots page named 100 times, K = 100" repeated.txt 100 0
+head -c 100000 /dev/urandom >noise_list.txt
+run "a list of binary noise" noise_list.txt 1 0
+{ head -c 8000 /dev/zero | tr '\0' 'x'; echo; } >long_name.txt
+run "a list holding a name of 8000 characters" long_name.txt 1 0
+run "dots page, K = 2147483647, MIN_AREA = -2147483648" "list_dots.pgm.txt" 2147483647 -2147483648
