@@ -288,14 +288,13 @@ inline std::int32_t ImageColor::join(std::int32_t root, std::int32_t other_root)
 
 // Adds run, which comes after every run of root's component, to that component.
 inline void ImageColor::add_run(std::int32_t root, std::int32_t run) {
-    const Run& r = runs[run];
+    const Run r = runs[run];
     Extent& extent = extent_of(root);
-    extent.area += r.last - r.first + 1;
-    extent.min_x = std::min(extent.min_x, r.first);
-    extent.max_x = std::max(extent.max_x, r.last);
-    extent.max_y = r.row;
-    next_run[extent.last_run] = run;
-    extent.last_run = run;
+    // Through locals: the stores to the run arrays below cannot touch the extent.
+    const std::int32_t previous_last = extent.last_run;
+    extent = {extent.area + r.last - r.first + 1, std::min(extent.min_x, r.first),
+              std::max(extent.max_x, r.last), r.row, run};
+    next_run[previous_last] = run;
     next_run[run] = -1;
     parent[run] = root;
 }
