@@ -2,7 +2,6 @@
 // of all its glyphs at a minimum area, as the plain model in tests/ finds them: the work that
 // the expensive images ask for, measured apart from the program.
 // Usage: glyph_stats LIST MIN_AREA
-#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -24,15 +23,10 @@ int main(int argc, char** argv) {
         long long glyph_bytes = 0;
         model::for_each_component(image, [&](const model::Component& component) {
             if (static_cast<long long>(component.size()) <= min_area) return;
-            int left = image.width, right = -1, top = image.height, bottom = -1;
-            for (const auto& [x, y] : component) {
-                left = std::min(left, x);
-                right = std::max(right, x);
-                top = std::min(top, y);
-                bottom = std::max(bottom, y);
-            }
+            const model::Box box = model::bounding_box(component);
             ++glyphs;
-            glyph_bytes += static_cast<long long>(right - left + 1) * (bottom - top + 1);
+            glyph_bytes +=
+                static_cast<long long>(box.right - box.left + 1) * (box.bottom - box.top + 1);
         });
         std::printf("%s %lld %lld %lld\n", name.c_str(),
                     static_cast<long long>(image.width) * image.height, glyphs, glyph_bytes);

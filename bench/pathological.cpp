@@ -10,11 +10,10 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
-#include <numeric>
 #include <string>
 #include <vector>
 
-#include "select.h"
+#include "adversary.h"
 
 namespace {
 
@@ -35,27 +34,6 @@ Raster shape(int width, int height, const std::function<bool(int, int)>& ink) {
         }
     }
     return raster;
-}
-
-// McIlroy's adversary against the selection in select.h: values are fixed only when two
-// still-free entries meet, so that every pivot comes out as bad as it can.
-std::vector<int> order_against_median_of_three(int n) {
-    std::vector<int> value(static_cast<size_t>(n), n);
-    int solid = 0;
-    int candidate = -1;
-    auto less = [&](int x, int y) {
-        if (value[x] == n && value[y] == n) value[x == candidate ? x : y] = solid++;
-        if (value[x] == n) {
-            candidate = x;
-        } else if (value[y] == n) {
-            candidate = y;
-        }
-        return value[x] < value[y];
-    };
-    std::vector<int> positions(static_cast<size_t>(n));
-    std::iota(positions.begin(), positions.end(), 0);
-    select_range(positions, 0, n - 1, n / 2, less, INT32_MAX);
-    return value;
 }
 
 }  // namespace
@@ -86,7 +64,7 @@ int main(int argc, char** argv) {
 
     // A bar of length 1 + value[i] on row 2i, starting at column 1: bars come out in row order.
     const int bars = std::min(height / 2, width - 2);
-    const std::vector<int> value = order_against_median_of_three(bars);
+    const std::vector<int> value = order_against_median_of_three(bars, bars / 2);
     Raster killer(static_cast<size_t>(width) * height, 255);
     for (int i = 0; i < bars; ++i) {
         for (int x = 1; x <= 1 + value[i] && x < width; ++x) {

@@ -103,20 +103,27 @@ void for_each_component(const Image& image, const std::function<void(const Compo
     }
 }
 
+Box bounding_box(const Component& component) {
+    Box box{INT_MAX, INT_MAX, -1, -1};
+    for (const auto& [x, y] : component) {
+        box.left = std::min(box.left, x);
+        box.right = std::max(box.right, x);
+        box.top = std::min(box.top, y);
+        box.bottom = std::max(box.bottom, y);
+    }
+    return box;
+}
+
 std::vector<std::string> glyphs(const Image& image, long long min_area) {
     std::vector<std::string> found;
     for_each_component(image, [&](const Component& component) {
         if (static_cast<long long>(component.size()) <= min_area) return;
-        int left = image.width, right = -1, top = image.height, bottom = -1;
+        const Box box = bounding_box(component);
+        const int box_width = box.right - box.left + 1;
+        std::string glyph(size_t(box_width) * (box.bottom - box.top + 1), '1');
         for (const auto& [x, y] : component) {
-            left = std::min(left, x);
-            right = std::max(right, x);
-            top = std::min(top, y);
-            bottom = std::max(bottom, y);
+            glyph[size_t(y - box.top) * box_width + (x - box.left)] = '0';
         }
-        const int box_width = right - left + 1;
-        std::string glyph(size_t(box_width) * (bottom - top + 1), '1');
-        for (const auto& [x, y] : component) glyph[size_t(y - top) * box_width + (x - left)] = '0';
         found.push_back(glyph);
     });
     return found;

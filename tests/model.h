@@ -21,6 +21,15 @@ Image read_image(const std::string& file_bytes);
 // A component: its pixels as (x, y), in the order the search took them.
 using Component = std::vector<std::pair<int, int>>;
 
+// The bounding box of a component, inclusive.
+struct Box {
+    int left;
+    int top;
+    int right;
+    int bottom;
+};
+Box bounding_box(const Component& component);
+
 // Calls visit with every component, in the order of the components' first pixels.
 void for_each_component(const Image& image, const std::function<void(const Component&)>& visit);
 

@@ -7,6 +7,8 @@
 #include <climits>
 #include <random>
 
+#include "adversary.h"
+
 namespace {
 
 using List = std::vector<std::string>;
@@ -189,35 +191,6 @@ TEST(KeepSmallest, BatchesAgreeWithOneSort) {
 
 namespace killer {
 
-// McIlroy's adversary: every entry starts as "gas", larger than any fixed value, and is given a
-// value only when the algorithm compares two gas entries, which it fixes low. Replaying the
-// values it fixed, as input, makes the algorithm choose the worst pivot at every pass.
-struct Adversary {
-    explicit Adversary(int n) : value(static_cast<size_t>(n), n), gas(n) {}
-    bool less(int x, int y) {
-        if (value[x] == gas && value[y] == gas) value[x == candidate ? x : y] = solid++;
-        if (value[x] == gas) {
-            candidate = x;
-        } else if (value[y] == gas) {
-            candidate = y;
-        }
-        return value[x] < value[y];
-    }
-    std::vector<int> value;
-    int gas;
-    int solid = 0;
-    int candidate = -1;
-};
-
-std::vector<int> order_against_median_of_three(int n, std::ptrdiff_t k) {
-    Adversary adversary(n);
-    std::vector<int> positions(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) positions[i] = i;
-    select_range(
-        positions, 0, n - 1, k, [&](int x, int y) { return adversary.less(x, y); }, INT_MAX);
-    return adversary.value;
-}
-
 long long comparisons(std::vector<int> values, std::ptrdiff_t k, int pass_budget) {
     long long count = 0;
     const auto n = std::ssize(values);
@@ -236,7 +209,7 @@ long long comparisons(std::vector<int> values, std::ptrdiff_t k, int pass_budget
 TEST(SelectAdversary, FallbackKeepsAResistantOrderNearNLogN) {
     const int n = 20000;
     const std::ptrdiff_t k = n / 2;
-    const std::vector<int> order = killer::order_against_median_of_three(n, k);
+    const std::vector<int> order = order_against_median_of_three(n, k);
 
     // The order really defeats the plain passes: about n * n / 4 comparisons...
     const long long plain = killer::comparisons(order, k, INT_MAX);
