@@ -4,7 +4,8 @@
 #include <cstring>
 #include <utility>
 
-#if defined(__SSE2__)
+#if defined(__SSE2__) && !defined(GLYPHRANK_NO_SIMD)
+#define GLYPHRANK_SSE2 1
 #include <emmintrin.h>
 #endif
 
@@ -25,7 +26,7 @@ constexpr std::size_t HELD_BYTES = std::size_t{64} << 20;
 // The row scan looks at 64 bytes at a time and gets a bit per ink byte.
 constexpr std::int32_t BLOCK = 64;
 
-#if defined(__SSE2__)
+#if defined(GLYPHRANK_SSE2)
 std::uint64_t ink_mask(const std::uint8_t* at) {
     const __m128i zero = _mm_setzero_si128();
     const auto ink_in = [at, zero](int part) {
