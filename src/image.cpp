@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <utility>
 
 #if defined(__SSE2__) && !defined(GLYPHRANK_NO_SIMD)

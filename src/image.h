@@ -21,7 +21,6 @@
 
 #include <cstdint>
 #include <istream>
-#include <memory>
 #include <string>
 #include <vector>
 
