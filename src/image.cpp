@@ -24,15 +24,17 @@ constexpr std::int64_t TAIL = 64;
 // Glyph bytes the candidate list may hold before it is ranked and cut within an image.
 constexpr std::size_t HELD_BYTES = std::size_t{64} << 20;
 
-// The row scan looks at 64 bytes at a time and gets a bit per ink byte.
+// The row scan looks at 64 bytes at a time and gets a bit per ink byte. Its word-at-a-time
+// form finds zero bytes only.
 constexpr std::int32_t BLOCK = 64;
+static_assert(ImageColor::INK == 0);
 
 #if defined(GLYPHRANK_SSE2)
 std::uint64_t ink_mask(const std::uint8_t* at) {
-    const __m128i zero = _mm_setzero_si128();
-    const auto ink_in = [at, zero](int part) {
+    const __m128i ink = _mm_set1_epi8(static_cast<char>(ImageColor::INK));
+    const auto ink_in = [at, ink](int part) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * part));
-        return _mm_cmpeq_epi8(bytes, zero);
+        return _mm_cmpeq_epi8(bytes, ink);
     };
     const __m128i ink0 = ink_in(0);
     const __m128i ink1 = ink_in(1);
