@@ -24,6 +24,17 @@ constexpr std::int64_t TAIL = 64;
 // Glyph bytes the candidate list may hold before it is ranked and cut within an image.
 constexpr std::size_t HELD_BYTES = std::size_t{64} << 20;
 
+std::size_t glyph_bytes(const std::vector<std::string>& glyphs) {
+    std::size_t bytes = 0;
+    for (const std::string& glyph : glyphs) bytes += glyph.size();
+    return bytes;
+}
+
+// A component's extent while it is the one run.
+ImageColor::Extent extent_of_run(const Run& run, std::int32_t index) {
+    return {run.last - run.first + 1, run.first, run.last, run.row, index};
+}
+
 // The row scan looks at 64 bytes at a time and gets a bit per ink byte. Its word-at-a-time
 // form finds zero bytes only.
 constexpr std::int32_t BLOCK = 64;
@@ -223,8 +234,7 @@ void ImageColor::process_image(std::vector<std::string>& candidates, std::int32_
     const std::size_t kept = static_cast<std::size_t>(k) + 1;
     const std::size_t cut_at = std::max<std::size_t>(2 * kept, 256);
     bool ranked = candidates.size() == kept;
-    std::size_t held = 0;
-    for (const std::string& glyph : candidates) held += glyph.size();
+    std::size_t held = glyph_bytes(candidates);
 
     label_components();
     const auto count = static_cast<std::int32_t>(runs.size());
@@ -239,8 +249,7 @@ void ImageColor::process_image(std::vector<std::string>& candidates, std::int32_
         if (candidates.size() >= cut_at || (candidates.size() > kept && held > HELD_BYTES)) {
             keep_smallest(candidates, k);
             ranked = candidates.size() == kept;
-            held = 0;
-            for (const std::string& glyph : candidates) held += glyph.size();
+            held = glyph_bytes(candidates);
         }
     }
     keep_smallest(candidates, k);
@@ -260,16 +269,14 @@ inline std::int32_t ImageColor::find_root(std::int32_t run) {
 // Makes run the root of a component of its own and returns it.
 inline std::int32_t ImageColor::new_component(std::int32_t run) {
     parent[run] = ALONE;
-    next_run[run] = -1;
     return run;
 }
 
 // The extent of root's component, made from its one run when it has none yet.
 inline ImageColor::Extent& ImageColor::extent_of(std::int32_t root) {
     if (parent[root] == ALONE) {
-        const Run& r = runs[root];
         parent[root] = -1 - static_cast<std::int32_t>(extents.size());
-        extents.push_back({r.last - r.first + 1, r.first, r.last, r.row, root});
+        extents.push_back(extent_of_run(runs[root], root));
     }
     return extents[-1 - parent[root]];
 }
@@ -299,7 +306,6 @@ inline void ImageColor::add_run(std::int32_t root, std::int32_t run) {
     extent = {extent.area + r.last - r.first + 1, std::min(extent.min_x, r.first),
               std::max(extent.max_x, r.last), r.row, run};
     next_run[previous_last] = run;
-    next_run[run] = -1;
     parent[run] = root;
 }
 
@@ -319,7 +325,7 @@ inline void ImageColor::add_run(std::int32_t root, std::int32_t run) {
 // order, the order in which fills start.
 void ImageColor::label_components() {
     parent.assign(runs.size(), 0);
-    next_run.assign(runs.size(), -1);
+    next_run.assign(runs.size(), -1);  // every run ends its list until another is linked on
     extents.clear();
     std::vector<std::pair<std::int32_t, std::int32_t>> touches;  // (inner run, head root)
 
@@ -400,17 +406,10 @@ void ImageColor::label_components() {
 }
 
 void ImageColor::create_box(std::int32_t root) {
-    const Run& first = runs[root];
+    const Extent extent =
+        parent[root] == ALONE ? extent_of_run(runs[root], root) : extents[-1 - parent[root]];
     component = root;
-    min_y = first.row;
-    if (parent[root] == ALONE) {
-        area = first.last - first.first + 1;
-        min_x = first.first;
-        max_x = first.last;
-        max_y = first.row;
-        return;
-    }
-    const Extent& extent = extents[-1 - parent[root]];
+    min_y = runs[root].row;
     area = extent.area;
     min_x = extent.min_x;
     max_x = extent.max_x;

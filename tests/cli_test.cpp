@@ -18,10 +18,6 @@ void expect_run(const RunResult& result, int status, const std::string& out) {
     EXPECT_EQ(result.err, "");
 }
 
-// Glyphs "0" and "00" (one dot, one vertical pair).
-std::string dot_and_pair() {
-    return test::pgm(4, 3, test::raster({"#...", "..#.", "..#."}));
-}
 // Glyphs "000" and "0110".
 std::string bar_and_diagonal() {
     return test::pgm(8, 4, test::raster({"........", ".###....", "......#.", ".......#"}));
@@ -30,7 +26,7 @@ std::string bar_and_diagonal() {
 class Cli : public testing::Test {
   protected:
     test::TempDir dir;
-    std::string a = dir.write("a.pgm", dot_and_pair());
+    std::string a = dir.write("a.pgm", test::dot_and_pair());
     std::string b = dir.write("b.pgm", bar_and_diagonal());
 
     RunResult run_list(const std::string& list_text, const std::string& k,
@@ -121,7 +117,7 @@ TEST_F(Cli, LongNamesAreUsedWhole) {
     // A name of 99 characters that exists, and the same name made longer, which must not be
     // cut back to it.
     const std::string short_name = std::string(99, 'n');
-    dir.write(short_name, dot_and_pair());
+    dir.write(short_name, test::dot_and_pair());
     const std::string long_name = short_name + std::string(60, 'n');
     RunOptions in_dir;
     in_dir.cwd = dir.path().string();
@@ -141,7 +137,7 @@ TEST_F(Cli, LongNamesAreUsedWhole) {
 TEST_F(Cli, RelativeNamesResolveAgainstTheWorkingDirectory) {
     const test::TempDir other;
     other.write("img.pgm", bar_and_diagonal());
-    dir.write("img.pgm", dot_and_pair());
+    dir.write("img.pgm", test::dot_and_pair());
     RunOptions in_other;
     in_other.cwd = other.path().string();
     // The list lives in dir, but img.pgm is read from the working directory.

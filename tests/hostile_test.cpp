@@ -37,10 +37,6 @@ class Hostile : public testing::Test {
     }
 };
 
-std::string dot_and_pair() {
-    return test::pgm(4, 3, test::raster({"#...", "..#.", "..#."}));
-}
-
 TEST_F(Hostile, BrokenHeadersGiveNoPixelsOrOnlyWhatTheFileHolds) {
     const std::string ink(30, '\0');
     struct Case {
@@ -93,7 +89,7 @@ TEST_F(Hostile, RandomBytesAndMangledImages) {
 }
 
 TEST_F(Hostile, ListsThatNameOddThings) {
-    const std::string good = add("good.pgm", dot_and_pair());
+    const std::string good = add("good.pgm", test::dot_and_pair());
     const std::string self = (dir.path() / "list.txt").string();
     std::string list = dir.path().string() + "\n/dev/null\n" + self + "\n" +
                        (dir.path() / "does-not-exist").string() + "\n" + good + "\n";
@@ -107,7 +103,7 @@ TEST_F(Hostile, ListsThatNameOddThings) {
 }
 
 TEST_F(Hostile, ListOfNoiseOrOfOneHugeName) {
-    const std::string good = add("good.pgm", dot_and_pair());
+    const std::string good = add("good.pgm", test::dot_and_pair());
     std::mt19937 random(5);
     std::string noise(20000, '\0');
     for (char& c : noise) c = static_cast<char>(random() % 256);

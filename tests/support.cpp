@@ -24,6 +24,10 @@ std::string pgm(int width, int height, const std::string& raster_bytes) {
     return "P5\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n" + raster_bytes;
 }
 
+std::string dot_and_pair() {
+    return pgm(4, 3, raster({"#...", "..#.", "..#."}));
+}
+
 TempDir::TempDir() {
     std::string pattern = (std::filesystem::temp_directory_path() / "glyphrank-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");

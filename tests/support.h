@@ -15,6 +15,9 @@ std::string raster(std::initializer_list<const char*> rows);
 // A raw PGM file: "P5", the dimensions, 255, then the raster bytes as given.
 std::string pgm(int width, int height, const std::string& raster_bytes);
 
+// A 4 x 3 image whose glyphs are "0" (a dot) and "00" (a vertical pair).
+std::string dot_and_pair();
+
 class TempDir {
   public:
     TempDir();
