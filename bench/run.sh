@@ -13,8 +13,8 @@ top=$(cd "$here/.." && pwd)
 build="$top/build/bench"
 runs=${RUNS:-30}
 
-cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DGLYPHRANK_BENCH=ON -DGLYPHRANK_TESTS=OFF >/dev/null
-cmake --build "$build" -j 8 >/dev/null
+cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DGLYPHRANK_BENCH=ON -DBUILD_TESTING=OFF >/dev/null
+cmake --build "$build" -j "$(nproc)" >/dev/null
 glyphrank="$build/glyphrank"
 "$here/make-corpus.sh" "$build/bench/pathological"
 corpus="$here/corpus"

@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::int32_t min_area = static_cast<std::int32_t>(data[1] % 12) - 3;
     const std::string file(reinterpret_cast<const char*>(data) + 2, size - 2);
 
-    std::vector<std::string> candidates;
+    std::vector<Glyph> candidates;
     for (int round = 0; round < 2; ++round) {
         std::istringstream in(file);
         ImageColor image(in);
@@ -46,9 +46,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const auto kept = static_cast<std::size_t>(k) + 1;
     check(candidates.size() <= kept);
-    for (const std::string& glyph : candidates) check(count_ink(glyph) > min_area);
-    if (candidates.size() == kept) {
-        for (std::size_t i = 0; i < kept; ++i) check(candidates[i].compare(candidates[k]) <= 0);
+    std::vector<std::string> texts;
+    for (const Glyph& glyph : candidates) texts.push_back(glyph.text());
+    for (const std::string& text : texts) check(count_ink(text) > min_area);
+    if (texts.size() == kept) {
+        for (std::size_t i = 0; i < kept; ++i) check(texts[i].compare(texts[k]) <= 0);
     }
 
     // The model holds the whole raster the header claims: give it only modest claims.
@@ -64,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         all.insert(all.end(), once.begin(), once.end());
         std::sort(all.begin(), all.end());
         check(candidates.size() == std::min(kept, all.size()));
-        if (all.size() >= kept) check(candidates[k] == all[k]);
+        if (all.size() >= kept) check(texts[k] == all[k]);
     }
     return 0;
 }

@@ -1,21 +1,14 @@
 #include "select.h"
 
-namespace {
-
-bool glyph_less(const std::string& a, const std::string& b) {
-    return a.compare(b) < 0;
-}
-
-}  // namespace
-
-std::string select(std::vector<std::string>& list, std::ptrdiff_t left, std::ptrdiff_t right,
-                   std::ptrdiff_t k) {
+Glyph select(std::vector<Glyph>& list, std::ptrdiff_t left, std::ptrdiff_t right,
+             std::ptrdiff_t k) {
     if (left > right) return {};
     const auto span = static_cast<std::size_t>(right - left + 1);
-    return list[select_range(list, left, right, k, glyph_less, select_pass_budget(span))];
+    const auto less = [](const Glyph& a, const Glyph& b) { return a < b; };
+    return list[select_range(list, left, right, k, less, select_pass_budget(span))];
 }
 
-void keep_smallest(std::vector<std::string>& candidates, std::int32_t k) {
+void keep_smallest(std::vector<Glyph>& candidates, std::int32_t k) {
     if (k < 0) {
         candidates.clear();
         return;

@@ -1,6 +1,5 @@
-// Rank selection over the candidate list.
+// Glyphs to the ranking: rank selection over the candidate list.
 //
-// Glyphs are ordered by unsigned byte comparison, the order of strcmp: "0" < "00" < "01" < "1".
 // The run keeps only the glyphs that can still be the answer: after each image the list is
 // arranged so that position k holds the glyph of rank k + 1, then cut back to positions 0..k.
 #pragma once
@@ -9,21 +8,21 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <string>
 #include <utility>
 #include <vector>
 
+#include "glyph.h"
+
 // Rearranges list[left..right] (inclusive) so that position k holds what a full sort of the
 // range would put there, nothing before it is greater and nothing after it is smaller.
-// Returns a copy of list[left] when it stops (list[k] whenever left <= k <= right held), or ""
-// for an empty range.
-std::string select(std::vector<std::string>& list, std::ptrdiff_t left, std::ptrdiff_t right,
-                   std::ptrdiff_t k);
+// Returns a copy of list[left] when it stops (list[k] whenever left <= k <= right held), or the
+// empty glyph for an empty range.
+Glyph select(std::vector<Glyph>& list, std::ptrdiff_t left, std::ptrdiff_t right, std::ptrdiff_t k);
 
 // The ranking step that ends every image: keeps the k + 1 smallest glyphs, the one of rank
 // k + 1 at position k. A list that cannot reach position k yet is left whole; a negative k
 // (no rank to find) empties it.
-void keep_smallest(std::vector<std::string>& candidates, std::int32_t k);
+void keep_smallest(std::vector<Glyph>& candidates, std::int32_t k);
 
 // Passes of median-of-three quickselect allowed over a range of n entries before the rest is
 // handed to std::nth_element: a well-behaved pivot needs about log2(n).

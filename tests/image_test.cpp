@@ -24,8 +24,8 @@ struct ReadCase {
 // Where an image holds ink, as pixel indices, read back from its runs.
 std::vector<long long> ink_held(const ImageColor& image) {
     std::vector<long long> ink;
-    EXPECT_EQ(image.row_starts.size(), static_cast<size_t>(image.height) + 1);
-    for (const ImageColor::Run& run : image.runs) {
+    EXPECT_EQ(image.ink().row_starts.size(), static_cast<size_t>(image.height) + 1);
+    for (const Run& run : image.ink().runs) {
         for (int x = run.first; x <= run.last; ++x) {
             ink.push_back(static_cast<long long>(run.row) * image.width + x);
         }
@@ -107,22 +107,22 @@ TEST(ReadPgmRuns, LongRunsCrossBlocksAndChunks) {
     row[width - 1] = '\0';                                // the last byte of the raster
     std::istringstream in(test::pgm(width, 1, row));
     const ImageColor image(in);
-    ASSERT_EQ(image.runs.size(), 3u);
-    EXPECT_EQ(image.runs[0].first, 100);
-    EXPECT_EQ(image.runs[0].last, 149999);
-    EXPECT_EQ(image.runs[1].first, 262142);
-    EXPECT_EQ(image.runs[1].last, 262145);
-    EXPECT_EQ(image.runs[2].first, width - 1);
-    EXPECT_EQ(image.runs[2].last, width - 1);
+    ASSERT_EQ(image.ink().runs.size(), 3u);
+    EXPECT_EQ(image.ink().runs[0].first, 100);
+    EXPECT_EQ(image.ink().runs[0].last, 149999);
+    EXPECT_EQ(image.ink().runs[1].first, 262142);
+    EXPECT_EQ(image.ink().runs[1].last, 262145);
+    EXPECT_EQ(image.ink().runs[2].first, width - 1);
+    EXPECT_EQ(image.ink().runs[2].last, width - 1);
 }
 
 TEST(ReadPgmRuns, ColumnZeroIsHeldApartBelowRowZero) {
     std::istringstream in(test::pgm(3, 2, test::raster({"###", "###"})));
     const ImageColor image(in);
-    ASSERT_EQ(image.runs.size(), 3u);
-    EXPECT_EQ(image.runs[0].last, 2);   // row 0 whole
-    EXPECT_EQ(image.runs[1].last, 0);   // (0, 1) alone
-    EXPECT_EQ(image.runs[2].first, 1);  // the rest of row 1
+    ASSERT_EQ(image.ink().runs.size(), 3u);
+    EXPECT_EQ(image.ink().runs[0].last, 2);   // row 0 whole
+    EXPECT_EQ(image.ink().runs[1].last, 0);   // (0, 1) alone
+    EXPECT_EQ(image.ink().runs[2].first, 1);  // the rest of row 1
 }
 
 TEST(ReadPgmFields, KeepsMagicAndMaxValue) {
@@ -201,9 +201,9 @@ TEST_P(ProcessImage, FindsGlyphsInScanOrder) {
     std::istringstream in(test::pgm(width, height, raster));
     ImageColor image(in);
 
-    std::vector<std::string> candidates;
+    std::vector<Glyph> candidates;
     image.process_image(candidates, c.min_area, INT_MAX - 1);  // a rank beyond reach: no cut
-    EXPECT_EQ(candidates, c.glyphs);
+    EXPECT_EQ(test::texts(candidates), c.glyphs);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, ProcessImage, testing::ValuesIn(extract_cases()),
@@ -213,7 +213,7 @@ TEST(ProcessImageEdges, ImageWithoutPixelsYieldsNothing) {
     for (const std::string file : {"", "P5\n0 0\n255\n", "P5\n4 0\n255\n", "P5\n0 4\n255\n"}) {
         std::istringstream in(file);
         ImageColor image(in);
-        std::vector<std::string> candidates;
+        std::vector<Glyph> candidates;
         image.process_image(candidates, -1, 0);
         EXPECT_TRUE(candidates.empty()) << file;
     }
@@ -223,27 +223,25 @@ TEST(ProcessImageEdges, ShortRasterLeavesTheRestBackground) {
     // 4 x 4 claimed, one and a half rows supplied: only the ink supplied counts.
     std::istringstream in(test::pgm(4, 4, test::raster({"#..#", "#."})));
     ImageColor image(in);
-    std::vector<std::string> candidates;
+    std::vector<Glyph> candidates;
     image.process_image(candidates, 0, INT_MAX - 1);
-    EXPECT_EQ(candidates, (std::vector<std::string>{"00", "0"}));
+    EXPECT_EQ(test::texts(candidates), (std::vector<std::string>{"00", "0"}));
 }
 
 TEST(ProcessImageEdges, AppendsAfterEarlierGlyphs) {
     std::istringstream in(test::pgm(3, 1, test::raster({"#.#"})));
     ImageColor image(in);
-    std::vector<std::string> candidates{"earlier"};
+    std::vector<Glyph> candidates = test::glyphs({"0110"});
     image.process_image(candidates, 0, INT_MAX - 1);
-    EXPECT_EQ(candidates, (std::vector<std::string>{"earlier", "0", "0"}));
+    EXPECT_EQ(test::texts(candidates), (std::vector<std::string>{"0110", "0", "0"}));
 }
 
 TEST(ProcessImageEdges, EndsWithTheRankingStep) {
     std::istringstream in(test::pgm(5, 1, test::raster({"#.##."})));
     ImageColor image(in);
-    std::vector<std::string> candidates{"1"};
+    std::vector<Glyph> candidates = test::glyphs({"1"});
     image.process_image(candidates, 0, 1);  // k = 1: keep the two smallest
-    ASSERT_EQ(candidates.size(), 2u);
-    EXPECT_EQ(candidates[1], "00");
-    EXPECT_EQ(candidates[0], "0");
+    EXPECT_EQ(test::texts(candidates), (std::vector<std::string>{"0", "00"}));
 }
 
 }  // namespace

@@ -8,10 +8,25 @@
 #include <random>
 
 #include "adversary.h"
+#include "support.h"
 
 namespace {
 
 using List = std::vector<std::string>;
+
+// select and keep_smallest on glyphs written as texts.
+std::string select(List& list, std::ptrdiff_t left, std::ptrdiff_t right, std::ptrdiff_t k) {
+    std::vector<Glyph> glyphs = test::glyphs(list);
+    const Glyph at_left = ::select(glyphs, left, right, k);
+    list = test::texts(glyphs);
+    return at_left.text();
+}
+
+void keep_smallest(List& list, std::int32_t k) {
+    std::vector<Glyph> glyphs = test::glyphs(list);
+    ::keep_smallest(glyphs, k);
+    list = test::texts(glyphs);
+}
 
 // What select promises for position k of list[left..right], checked against a full sort.
 void expect_selected(const List& before, const List& after, std::ptrdiff_t left,
@@ -62,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SelectRanges, SubrangeLeavesTheRestAlone) {
-    const List before{"9", "1", "0", "11", "01", "8"};
+    const List before{"1111", "1", "0", "11", "01", "1110"};
     List list = before;
     EXPECT_EQ(select(list, 1, 4, 2), "01");
     expect_selected(before, list, 1, 4, 2);
@@ -84,7 +99,7 @@ TEST(SelectRanges, AgreesWithAFullSortOnGeneratedLists) {
         for (std::string& glyph : list) {
             glyph = std::string(1 + random() % 3, '0');
             for (char& c : glyph) c = static_cast<char>('0' + random() % alphabet % 2);
-            glyph += std::to_string(random() % alphabet);
+            glyph.push_back(static_cast<char>('0' + random() % alphabet % 2));
         }
         switch (round % 5) {
             case 1:

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <stdexcept>
 
 namespace test {
@@ -26,6 +27,18 @@ std::string pgm(int width, int height, const std::string& raster_bytes) {
 
 std::string dot_and_pair() {
     return pgm(4, 3, raster({"#...", "..#.", "..#."}));
+}
+
+std::vector<Glyph> glyphs(const std::vector<std::string>& texts) {
+    std::vector<Glyph> glyphs;
+    for (const std::string& text : texts) glyphs.push_back(Glyph::from_text(text));
+    return glyphs;
+}
+
+std::vector<std::string> texts(const std::vector<Glyph>& glyphs) {
+    std::vector<std::string> texts;
+    for (const Glyph& glyph : glyphs) texts.push_back(glyph.text());
+    return texts;
 }
 
 TempDir::TempDir() {
@@ -74,19 +87,34 @@ class SpawnActions {
     posix_spawn_file_actions_t actions_;
 };
 
+// The words of GLYPHRANK_TEST_WRAPPER, a command that every run goes through (valgrind, say).
+std::vector<std::string> wrapper() {
+    std::vector<std::string> words;
+    const char* text = std::getenv("GLYPHRANK_TEST_WRAPPER");
+    std::istringstream in(text != nullptr ? text : "");
+    for (std::string word; in >> word;) words.push_back(word);
+    return words;
+}
+
 }  // namespace
+
+bool memory_caps_apply() {
+#ifdef GLYPHRANK_SANITIZED  // the sanitizers reserve far more address space than any cap
+    return false;
+#else
+    return wrapper().empty();  // so does valgrind
+#endif
+}
 
 RunResult run_glyphrank(const std::vector<std::string>& args, const RunOptions& options) {
     TempDir streams;
     const std::string out_path = (streams.path() / "out").string();
     const std::string err_path = (streams.path() / "err").string();
 
-    std::vector<std::string> words;
-#ifndef GLYPHRANK_SANITIZED  // the sanitizers reserve far more address space than any cap
-    if (options.memory_cap_mb > 0) {
+    std::vector<std::string> words = wrapper();
+    if (options.memory_cap_mb > 0 && memory_caps_apply()) {
         words = {"/usr/bin/prlimit", "--as=" + std::to_string(options.memory_cap_mb << 20), "--"};
     }
-#endif
     words.push_back(GLYPHRANK_BINARY);
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -110,7 +138,7 @@ RunResult run_glyphrank(const std::vector<std::string>& args, const RunOptions& 
     if (!options.cwd.empty()) actions.chdir(options.cwd);
 
     pid_t child = 0;
-    if (posix_spawn(&child, argv[0], actions.get(), nullptr, argv.data(), environ) != 0) {
+    if (posix_spawnp(&child, argv[0], actions.get(), nullptr, argv.data(), environ) != 0) {
         throw std::runtime_error("posix_spawn failed");
     }
     int wait_status = 0;

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "glyph.h"
+
 namespace test {
 
 // Rows drawn with '#' for ink (byte 0) and '.' for background (byte 255).
@@ -17,6 +19,10 @@ std::string pgm(int width, int height, const std::string& raster_bytes);
 
 // A 4 x 3 image whose glyphs are "0" (a dot) and "00" (a vertical pair).
 std::string dot_and_pair();
+
+// Glyphs from texts and back.
+std::vector<Glyph> glyphs(const std::vector<std::string>& texts);
+std::vector<std::string> texts(const std::vector<Glyph>& glyphs);
 
 class TempDir {
   public:
@@ -47,7 +53,12 @@ struct RunOptions {
     unsigned long memory_cap_mb = 0;  // address-space cap; 0: none (and none under sanitizers)
 };
 
-// Runs the built glyphrank with the given arguments (argv[0] is supplied).
+// Whether memory_cap_mb takes effect: not under the sanitizers or a wrapper such as valgrind,
+// which reserve far more address space than any cap.
+bool memory_caps_apply();
+
+// Runs the built glyphrank, through the command in GLYPHRANK_TEST_WRAPPER if that is set,
+// with the given arguments (argv[0] is supplied).
 RunResult run_glyphrank(const std::vector<std::string>& args, const RunOptions& options = {});
 
 }  // namespace test

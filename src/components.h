@@ -1,0 +1,86 @@
+// Ink runs to components: which runs a fill of the image takes together.
+//
+// A component is what a fill takes when it starts at the first ink pixel, in row-major order,
+// that no earlier fill took, and spreads by the eight-neighbour moves with two edge rules: a
+// move to the left needs x >= 2 and a move upwards needs y >= 2, so column 0 is never entered
+// from column 1 and row 0 never from row 1.
+//
+// Components owns a union-find forest over the runs of one InkRuns. Invariants once built:
+// every component's root is its first run in row-major order (its smallest run index, where
+// the scan seeds its fill); the runs of a component are linked in a list from the root; the
+// extent (area and bounding box) of every component is known.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "ink_runs.h"
+
+// A component's pixel count and bounding box (inclusive).
+struct Extent {
+    std::int32_t area;
+    std::int32_t min_x;
+    std::int32_t min_y;
+    std::int32_t max_x;
+    std::int32_t max_y;
+};
+
+class Components {
+  public:
+    // Labels every run of ink. The runs must outlive this object.
+    explicit Components(const InkRuns& ink);
+
+    std::int32_t run_count() const { return static_cast<std::int32_t>(link_.size()); }
+    // Whether run is its component's first run: the roots, taken in index order, are the
+    // components in the order the scan meets them.
+    bool is_root(std::int32_t run) const { return link_[run] < 0; }
+    std::int32_t find_root(std::int32_t run);
+    Extent extent(std::int32_t root) const;
+    // The runs of a component: from its root, each run's successor, -1 after the last. The
+    // list is not in row-major order where two parts of a component were joined.
+    std::int32_t next_run(std::int32_t run) const { return next_[run]; }
+
+  private:
+    // What a component of more than one run keeps while it grows.
+    struct Growth {
+        std::int32_t area;
+        std::int32_t min_x;
+        std::int32_t max_x;
+        std::int32_t max_y;
+        std::int32_t last_run;  // the end of its run list
+    };
+
+    // An inner run that a head reaches: the head takes the run's set if it reaches it first.
+    struct Touch {
+        std::int32_t inner;  // the inner run, then its set's root
+        std::int32_t head;   // the head's root
+    };
+
+    // link_[run] is the run's parent when >= 0. A root's link is negative: ALONE while its
+    // component is that one run, else encodes the index of its Growth entry.
+    static constexpr std::int32_t ALONE = INT32_MIN;
+    static bool alone(std::int32_t link) { return link == ALONE; }
+    static std::int32_t growth_link(std::size_t index) {
+        return -1 - static_cast<std::int32_t>(index);
+    }
+    static std::size_t growth_index(std::int32_t link) {
+        return static_cast<std::size_t>(-1 - link);
+    }
+
+    void label_row_0();
+    void label_column_0(std::int32_t y, bool above_column_0);
+    void join_with_row_above(std::int32_t y, bool above_column_0);
+    void hand_inner_sets_to_heads();
+
+    std::int32_t new_component(std::int32_t run);
+    Growth& growth_of(std::int32_t root);
+    void add_run(std::int32_t root, std::int32_t run);
+    std::int32_t join(std::int32_t root, std::int32_t other_root);
+
+    const InkRuns& ink_;
+    std::vector<std::int32_t> link_;
+    std::vector<std::int32_t> next_;
+    std::vector<Growth> growth_;
+    std::vector<Touch> touches_;
+    std::int32_t column_0_head_ = -1;  // root of the head through the latest column-0 pixel
+};

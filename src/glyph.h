@@ -1,0 +1,66 @@
+// Components to glyphs: a glyph held by the runs it draws.
+//
+// A glyph's text is its component's bounding box written row by row from the top-left, '0'
+// for the component's pixels and '1' for everything else in the box; the box's width is not
+// part of it. Glyph keeps that text as the lengths of its alternating stretches, a stretch of
+// '1' first (possibly empty), then '0', '1', ... each later stretch non-empty, every length an
+// unsigned LEB128 number in one byte string. The form is canonical, so equal texts have equal
+// codes, and a glyph of a few stretches fits the string's inline buffer.
+//
+// Glyphs are ordered as their texts are by strcmp: byte by byte, a proper prefix before the
+// longer text, so "0" < "00" < "01" < "1". Comparing follows the stretches, not the text.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+class Glyph {
+  public:
+    Glyph() = default;  // the empty text
+    // The glyph of a text of '0' and '1' (any other byte counts as '1').
+    static Glyph from_text(std::string_view text);
+    // The glyph whose code() is code; code must be a code this class made.
+    static Glyph from_code(std::string code);
+
+    std::string text() const;
+    std::int64_t length() const;  // characters of the text
+    const std::string& code() const { return code_; }
+    // Bytes this glyph holds, its own and on the heap.
+    std::size_t held_bytes() const;
+
+    // Writes the text and a newline, a bounded piece at a time; true when all of it was
+    // written and flushed.
+    bool write_line(std::FILE* out) const;
+
+    // Where a's text stands against b's.
+    enum class Order { Prefix, Less, Equal, Greater, Extends };
+    friend Order order(const Glyph& a, const Glyph& b);
+    friend bool operator<(const Glyph& a, const Glyph& b) {
+        const Order o = order(a, b);
+        return o == Order::Prefix || o == Order::Less;
+    }
+    friend bool operator==(const Glyph& a, const Glyph& b) { return a.code_ == b.code_; }
+
+  private:
+    friend class GlyphBuilder;
+    std::string code_;
+};
+
+// Builds a glyph from its ink, given in increasing positions of the text.
+class GlyphBuilder {
+  public:
+    // Marks text[position .. position + count) as '0'; position is past all earlier ink.
+    void ink(std::int64_t position, std::int64_t count);
+    // The glyph of a text of `length` characters, '1' where no ink was marked. Resets.
+    Glyph finish(std::int64_t length);
+
+  private:
+    void append(std::int64_t length);
+
+    std::string code_;
+    std::int64_t end_ = 0;    // the text so far ends here
+    std::int64_t zeros_ = 0;  // length of the '0' stretch still open at end_
+};

@@ -1,0 +1,38 @@
+// Bytes to ink runs: the raster of one image as the horizontal runs of its ink.
+//
+// InkRuns owns the runs of one image in row-major order and where each row's runs start. Every
+// run is a maximal stretch of ink of one row, except in column 0 below row 0: a run that starts
+// there is held as the pixel (0, y) and the rest from column 1, since column 0 is entered only
+// along itself. Invariants: runs of a row are sorted by column and do not touch, except that
+// split pair; row_starts has height + 1 entries, row y's runs being runs[row_starts[y] ..
+// row_starts[y + 1]).
+#pragma once
+
+#include <cstdint>
+#include <istream>
+#include <vector>
+
+// Ink pixels (first..last, inclusive) of one row.
+struct Run {
+    std::int32_t row;
+    std::int32_t first;
+    std::int32_t last;
+};
+
+struct InkRuns {
+    std::int32_t width = 0;
+    std::int32_t height = 0;  // rows held: a raster cut short keeps only the rows it reached
+    std::int64_t bytes = 0;   // raster bytes read
+    std::vector<Run> runs;
+    std::vector<std::int32_t> row_starts{0};
+
+    // The runs of row y.
+    const Run* row_begin(std::int32_t y) const { return runs.data() + row_starts[y]; }
+    const Run* row_end(std::int32_t y) const { return runs.data() + row_starts[y + 1]; }
+};
+
+// Reads up to `claimed` raster bytes (rows of `width` bytes) from the stream and returns their
+// runs. The bytes pass through a small buffer that stays in cache and are not kept, so memory
+// follows the ink the file holds, not what its header claims. A raster cut short by the end of
+// the file or a read error ends where the bytes end; the rest is background.
+InkRuns read_ink_runs(std::istream& in, std::int32_t width, std::int64_t claimed);

@@ -1,0 +1,46 @@
+// The run of one list of image names: what glyphrank's driver does, shared with the MPI driver.
+//
+// Exit statuses of both programs: 0 the glyph was printed, 1 there is no glyph of rank K, 2 too
+// few arguments or the line not written, 3 out of memory. Nothing is written to standard error.
+#pragma once
+
+#include <cstdint>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "glyph.h"
+
+constexpr int EXIT_PRINTED = 0;
+constexpr int EXIT_NO_GLYPH = 1;
+constexpr int EXIT_USAGE_OR_OUTPUT = 2;
+constexpr int EXIT_OUT_OF_MEMORY = 3;
+
+// atoi's reading (leading white space, an optional sign, decimal digits, 0 when no number
+// starts the text), except that a number beyond 32 bits saturates instead of being undefined.
+std::int32_t parse_int(const char* text);
+
+// The arguments after the program's name: LIST K MIN_AREA.
+struct Arguments {
+    std::string list;
+    std::int32_t k;  // K - 1, or -1 for a rank of 0 or below, which has no glyph
+    std::int32_t min_area;
+};
+// False when fewer than three are given; more are ignored.
+bool parse_arguments(int argc, char** argv, Arguments& arguments);
+
+// Reads the next white-space-separated name of a list; false at its end or on a read error,
+// which end the list alike. Running out of memory is not a read error: std::bad_alloc goes on.
+bool read_name(std::istream& list, std::string& name);
+
+// Opens the named image on image_file, adds its glyphs to candidates (keeping the k + 1
+// smallest) and closes it again. A file that cannot be opened is an image without pixels.
+void add_image(std::ifstream& image_file, const std::string& name, std::vector<Glyph>& candidates,
+               const Arguments& arguments);
+
+// Merges other into candidates: both hold at most k + 1 glyphs each; afterwards candidates
+// holds the k + 1 smallest of both, the one of rank k + 1 at position k.
+void merge_smallest(std::vector<Glyph>& candidates, std::vector<Glyph> other, std::int32_t k);
+
+// The glyph of rank K, if the candidates reached it.
+const Glyph* glyph_of_rank(const std::vector<Glyph>& candidates, std::int32_t k);
