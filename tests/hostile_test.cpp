@@ -2,6 +2,7 @@
 // status, silence on standard error, and an address-space cap far below what headers claim.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <random>
 
@@ -121,6 +122,99 @@ TEST_F(Hostile, HugeRankAndNegativeAreaOnAManyComponentPage) {
     expect_as_model(page, "2147483647", "-2147483648");
     expect_as_model(page, "6400", "-2147483648");
     expect_as_model(page + " " + page, "12800", "-99999999999");
+}
+
+// A page of isolated dots on every other row and column: width * height / 4 components.
+std::string dots_page(int width, int height) {
+    std::string raster;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) raster.push_back(x % 2 == 0 && y % 2 == 0 ? '\0' : '\x80');
+    }
+    return test::pgm(width, height, raster);
+}
+
+TEST_F(Hostile, OutOfMemoryExits3Silently) {
+    if (!test::memory_caps_apply()) GTEST_SKIP() << "no address-space cap in this build";
+    // Four million glyphs, every one kept: far more than 100 MB.
+    const std::string page = dir.write("dots.pgm", dots_page(4000, 4000));
+    test::RunOptions capped;
+    capped.memory_cap_mb = 100;
+    const test::RunResult result =
+        test::run_glyphrank({dir.write("list.txt", page), "2147483647", "-1"}, capped);
+    EXPECT_EQ(result.status, 3);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "");
+}
+
+TEST_F(Hostile, AManyComponentPageIsCutWhileItIsRead) {
+    if (!test::memory_caps_apply()) GTEST_SKIP() << "no address-space cap in this build";
+    // A million glyphs "0": held all at once they need some 60 MB; cut within the page, the
+    // run needs its runs and a few hundred glyphs.
+    const std::string page = dir.write("dots.pgm", dots_page(2000, 2000));
+    test::RunOptions capped;
+    capped.memory_cap_mb = 40;
+    const test::RunResult result =
+        test::run_glyphrank({dir.write("list.txt", page), "100", "0"}, capped);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, "0\n");
+    EXPECT_EQ(result.err, "");
+}
+
+// A page with a dark ragged border and rows of small letter-like blocks inside it: the border
+// is one glyph as large as the page that sorts before every letter.
+std::string bordered_page(std::mt19937& random, int width, int height) {
+    std::string raster(static_cast<size_t>(width) * height, '\xff');
+    auto ink = [&](int x, int y) { raster[static_cast<size_t>(y) * width + x] = '\0'; };
+    for (int y = 0; y < height; ++y) {
+        const int left = 10 + static_cast<int>(random() % 12);
+        const int right = 10 + static_cast<int>(random() % 12);
+        for (int x = 0; x < left; ++x) ink(x, y);
+        for (int x = width - right; x < width; ++x) ink(x, y);
+    }
+    for (int x = 0; x < width; ++x) {
+        const int top = 10 + static_cast<int>(random() % 12);
+        const int bottom = 10 + static_cast<int>(random() % 12);
+        for (int y = 0; y < top; ++y) ink(x, y);
+        for (int y = height - bottom; y < height; ++y) ink(x, y);
+    }
+    for (int y = 40; y + 12 < height - 40; y += 20) {
+        for (int x = 40; x + 8 < width - 40; x += 11) {
+            const int shape = static_cast<int>(random() % 4);
+            for (int dy = 0; dy < 12; ++dy) {
+                for (int dx = 0; dx < 8; ++dx) {
+                    if (dy == 0 || dx == shape || dy == 11 - shape) ink(x + dx, y + dy);
+                }
+            }
+        }
+    }
+    return test::pgm(width, height, raster);
+}
+
+TEST_F(Hostile, BorderedPagesWithALargeRankStaySmall) {
+    std::mt19937 random(31);
+    const std::string bytes = bordered_page(random, 600, 800);
+    const std::string page = dir.write("bordered.pgm", bytes);
+    const int copies = 100;
+    std::string list_text;
+    for (int i = 0; i < copies; ++i) list_text += page + "\n";
+    const std::string list = dir.write("list.txt", list_text);
+
+    // The model, once for the page: every copy adds the same glyphs.
+    const std::vector<std::string> once = model::glyphs(model::read_image(bytes), 4);
+    std::vector<std::string> all;
+    for (int i = 0; i < copies; ++i) all.insert(all.end(), once.begin(), once.end());
+    std::sort(all.begin(), all.end());
+
+    // Held as text, the 100 borders among the 1000 smallest glyphs would take 48 MB.
+    test::RunOptions capped;
+    capped.memory_cap_mb = 32;
+    for (const int k : {1000, 150, 3}) {
+        SCOPED_TRACE(k);
+        const test::RunResult result = test::run_glyphrank({list, std::to_string(k), "4"}, capped);
+        EXPECT_EQ(result.status, 0);
+        EXPECT_TRUE(result.out == all[k - 1] + "\n");  // no megabyte-long diff on failure
+        EXPECT_EQ(result.err, "");
+    }
 }
 
 // Shapes that are legitimate and expensive, at small sizes; their large sizes are timed in the

@@ -116,6 +116,28 @@ TEST(ReadPgmRuns, LongRunsCrossBlocksAndChunks) {
     EXPECT_EQ(image.ink().runs[2].last, width - 1);
 }
 
+// Rows of 1000 bytes put the second chunk's first byte, 131072, at column 72 of row 131: inside
+// a 64-byte block of the row, so one block of the scan spans two reads.
+TEST(ReadPgmRuns, RunsCrossAChunkEndInsideABlock) {
+    const int width = 1000;
+    const int height = 140;
+    std::string raster(static_cast<size_t>(width) * height, '\x80');
+    for (int x = 60; x <= 90; ++x) raster[131 * width + x] = '\0';    // across byte 131072
+    for (int x = 990; x < 1000; ++x) raster[131 * width + x] = '\0';  // to the row's end
+    for (int x = 0; x < 5; ++x) raster[132 * width + x] = '\0';       // column 0 of the next
+    std::istringstream in(test::pgm(width, height, raster));
+    const ImageColor image(in);
+    ASSERT_EQ(image.ink().runs.size(), 4u);
+    const ::Run& across = image.ink().runs[0];
+    EXPECT_EQ(across.row, 131);
+    EXPECT_EQ(across.first, 60);
+    EXPECT_EQ(across.last, 90);
+    EXPECT_EQ(image.ink().runs[1].last, width - 1);
+    EXPECT_EQ(image.ink().runs[2].row, 132);
+    EXPECT_EQ(image.ink().runs[2].last, 0);
+    EXPECT_EQ(image.ink().runs[3].last, 4);
+}
+
 TEST(ReadPgmRuns, ColumnZeroIsHeldApartBelowRowZero) {
     std::istringstream in(test::pgm(3, 2, test::raster({"###", "###"})));
     const ImageColor image(in);
@@ -170,6 +192,9 @@ std::vector<ExtractCase> extract_cases() {
          0,
          {"00", "0"}},
         {"column_0_enters_column_1", {"....", "....", "....", "##..", "...."}, 0, {"00"}},
+        {"column_0_reaches_down_right", {"....", "#...", ".#..", "...."}, 0, {"0110"}},
+        {"column_1_does_not_reach_down_left", {"....", ".#..", "#...", "...."}, 0, {"0", "0"}},
+        {"row_0_reaches_down_left_from_column_2", {"..#.", ".#..", "...."}, 0, {"1001"}},
         {"row_0_not_entered_from_row_1", {"..#.#.", "..###.", "......"}, 0, {"011000", "0"}},
         {"solid_image_from_the_corner", {"###", "###", "###"}, 0, {"000000000"}},
         {"chessboard", {"#.#.", ".#.#", "#.#.", ".#.#"}, 0, {"0111101011011010", "0", "0"}},

@@ -1,0 +1,160 @@
+// The compact glyph against its text: order, length, round trips and the written line.
+#include "glyph.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <random>
+
+#include "row_scan.h"
+
+namespace {
+
+int sign(int value) {
+    return (value > 0) - (value < 0);
+}
+
+int glyph_sign(const Glyph& a, const Glyph& b) {
+    return a < b ? -1 : a == b ? 0 : 1;
+}
+
+// A text of stretches of random length, up to `longest` characters each.
+std::string random_text(std::mt19937& random, int stretches, int longest) {
+    std::string text;
+    char c = random() % 2 ? '0' : '1';
+    for (int i = 0; i < stretches; ++i) {
+        text.append(1 + random() % longest, c);
+        c = c == '0' ? '1' : '0';
+    }
+    return text;
+}
+
+// The same or a near text: a prefix, an extension, one character flipped (first, last or
+// anywhere), or an unrelated one.
+std::string relative_of(std::mt19937& random, const std::string& text) {
+    std::string other = text;
+    switch (random() % 6) {
+        case 0:
+            break;
+        case 1:
+            other.resize(random() % text.size());
+            break;
+        case 2:
+            other.append(1 + random() % 3000, random() % 2 ? '0' : '1');
+            break;
+        case 3:
+            other.front() = other.front() == '0' ? '1' : '0';
+            break;
+        case 4:
+            other.back() = other.back() == '0' ? '1' : '0';
+            break;
+        default: {
+            const std::size_t at = random() % other.size();
+            other[at] = other[at] == '0' ? '1' : '0';
+            break;
+        }
+    }
+    return other;
+}
+
+TEST(Glyph, OrdersAsItsTextOnGeneratedPairs) {
+    std::mt19937 random(11);
+    for (int round = 0; round < 20000; ++round) {
+        const int longest = round % 3 == 0 ? 5000 : round % 3 == 1 ? 70 : 3;
+        const std::string a = random_text(random, 1 + random() % 12, longest);
+        const std::string b = random() % 4 == 0 ? random_text(random, 1 + random() % 12, longest)
+                                                : relative_of(random, a);
+        const Glyph ga = Glyph::from_text(a);
+        const Glyph gb = Glyph::from_text(b);
+        ASSERT_EQ(glyph_sign(ga, gb), sign(a.compare(b))) << a << " vs " << b;
+        ASSERT_EQ(glyph_sign(gb, ga), sign(b.compare(a)));
+        const bool prefix = a.size() < b.size() && b.compare(0, a.size(), a) == 0;
+        ASSERT_EQ(order(ga, gb) == Glyph::Order::Prefix, prefix);
+        ASSERT_EQ(order(gb, ga) == Glyph::Order::Extends, prefix);
+    }
+}
+
+TEST(Glyph, OrderEdgeCases) {
+    struct Case {
+        const char* a;
+        const char* b;
+        Glyph::Order order;
+    };
+    const Case cases[] = {
+        {"0", "00", Glyph::Order::Prefix},     {"00", "01", Glyph::Order::Less},
+        {"01", "1", Glyph::Order::Less},       {"1", "10", Glyph::Order::Prefix},
+        {"0110", "0110", Glyph::Order::Equal}, {"1", "0", Glyph::Order::Greater},
+        {"000", "00", Glyph::Order::Extends},  {"", "0", Glyph::Order::Prefix},
+        {"", "", Glyph::Order::Equal},         {"0111", "0110", Glyph::Order::Greater},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(order(Glyph::from_text(c.a), Glyph::from_text(c.b)), c.order)
+            << c.a << " vs " << c.b;
+    }
+}
+
+TEST(Glyph, RoundTripsAndMeasures) {
+    std::mt19937 random(12);
+    for (const std::string& text :
+         {std::string("0"), std::string("1110"), std::string(200000, '0'),
+          std::string(3, '1') + std::string(128, '0') + "1", random_text(random, 500, 300)}) {
+        const Glyph glyph = Glyph::from_text(text);
+        EXPECT_EQ(glyph.text(), text);
+        EXPECT_EQ(glyph.length(), static_cast<std::int64_t>(text.size()));
+        EXPECT_EQ(Glyph::from_code(glyph.code()), glyph);
+    }
+    // A solid box of a million pixels is two stretches, a few bytes: nothing on the heap.
+    const Glyph solid = Glyph::from_text(std::string(1000000, '0'));
+    EXPECT_LE(solid.code().size(), 4u);
+    EXPECT_EQ(solid.held_bytes(), sizeof(Glyph));
+}
+
+TEST(GlyphBuilder, JoinsTouchingInkAndPadsTheEnd) {
+    GlyphBuilder builder;
+    builder.ink(0, 1);
+    builder.ink(1, 2);  // touches the pixel before: one stretch
+    builder.ink(5, 1);
+    EXPECT_EQ(builder.finish(8).text(), "00011011");
+    EXPECT_EQ(builder.finish(3).text(), "111");  // finish resets
+}
+
+TEST(Glyph, WritesTheLineInPieces) {
+    std::mt19937 random(13);
+    const std::string text = random_text(random, 3000, 200);  // far beyond one piece
+    ASSERT_GT(text.size(), 200000u);
+    std::FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    EXPECT_TRUE(Glyph::from_text(text).write_line(file));
+    std::rewind(file);
+    std::string written(text.size() + 2, '\0');
+    written.resize(std::fread(written.data(), 1, written.size(), file));
+    std::fclose(file);
+    EXPECT_EQ(written, text + "\n");
+
+    std::FILE* full = std::fopen("/dev/full", "w");
+    ASSERT_NE(full, nullptr);
+    EXPECT_FALSE(Glyph::from_text(text).write_line(full));
+    std::fclose(full);
+}
+
+// The row scan's masks against a byte loop, on blocks of every density.
+TEST(RowScan, MasksMatchAByteLoop) {
+    std::mt19937 random(14);
+    std::uint8_t block[SCAN_BLOCK];
+    for (int round = 0; round < 20000; ++round) {
+        const unsigned density = random() % 5;  // of 4: none, some, half, most, all
+        std::uint64_t expected = 0;
+        for (int i = 0; i < SCAN_BLOCK; ++i) {
+            const bool ink = random() % 4 < density;
+            block[i] = ink ? 0 : static_cast<std::uint8_t>(1 + random() % 255);
+            if (ink) expected |= std::uint64_t{1} << i;
+        }
+        ASSERT_EQ(ink_mask_portable(block), expected) << "round " << round;
+#if defined(GLYPHRANK_HAS_SSE2)
+        ASSERT_EQ(ink_mask_sse2(block), expected) << "round " << round;
+#endif
+        ASSERT_EQ(ink_mask(block), expected);
+    }
+}
+
+}  // namespace
