@@ -16,8 +16,8 @@
 // integers separated by white space, then one byte, then the raster. Comment lines are not
 // skipped and plain (P2) files are not decoded: such files read as images without pixels or
 // without ink. A 16-bit file (maximum value above 255) is read one byte a pixel like any other,
-// so its raster reads as twice as many pixels of half the samples. Nothing is ever reported: a
-// broken file yields an image with fewer pixels, never an error.
+// so each sample counts as two pixels. Nothing is ever reported: a broken file yields an image
+// with fewer pixels, never an error.
 #pragma once
 
 #include <cstdint>

@@ -253,6 +253,15 @@ TEST(ProcessImageEdges, ShortRasterLeavesTheRestBackground) {
     EXPECT_EQ(test::texts(candidates), (std::vector<std::string>{"00", "0"}));
 }
 
+TEST(ProcessImageEdges, SixteenBitSamplesAreTwoPixelsEach) {
+    // 4 x 2 samples of two bytes, the first one black: its two bytes are two ink pixels.
+    std::istringstream in("P5\n4 2\n65535\n" + std::string(2, '\0') + std::string(14, '\xff'));
+    ImageColor image(in);
+    std::vector<Glyph> candidates;
+    image.process_image(candidates, 0, INT_MAX - 1);
+    EXPECT_EQ(test::texts(candidates), (std::vector<std::string>{"00"}));
+}
+
 TEST(ProcessImageEdges, AppendsAfterEarlierGlyphs) {
     std::istringstream in(test::pgm(3, 1, test::raster({"#.#"})));
     ImageColor image(in);
