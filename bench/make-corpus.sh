@@ -2,13 +2,15 @@
 # Renders the benchmark corpus into bench/corpus/ (skipped where it already exists):
 #   dpi150/, dpi300/, dpi600/  the same PAGES pages of prose at each resolution, US letter,
 #                              rendered by Ghostscript from page.ps, header comment removed;
+#   bordered/                  the 300 dpi pages with a dark ragged border, from the border
+#                              tool, as a scanned book page has;
 #   pathological/              the expensive valid shapes, from the pathological tool.
 # Each directory gets list.txt naming its images. Needs ghostscript and netpbm.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 corpus="$here/corpus"
 pages=${PAGES:-24}
-pathological_tool=${1:?usage: make-corpus.sh PATH_TO_PATHOLOGICAL_TOOL}
+tools=${1:?usage: make-corpus.sh DIRECTORY_OF_THE_BENCH_TOOLS}
 
 render_pages() {  # render_pages DPI
     local dpi=$1 dir="$corpus/dpi$1"
@@ -25,7 +27,15 @@ render_pages() {  # render_pages DPI
 
 for dpi in 150 300 600; do render_pages "$dpi"; done
 
+if [ ! -f "$corpus/bordered/list.txt" ]; then
+    mkdir -p "$corpus/bordered"
+    for page in $(seq 1 "$pages"); do
+        "$tools/border" "$page" <"$corpus/dpi300/page$page.pgm" >"$corpus/bordered/page$page.pgm"
+    done
+    (cd "$corpus/bordered" && ls page*.pgm | sort -V | sed "s|^|$corpus/bordered/|" >list.txt)
+fi
+
 if [ ! -f "$corpus/pathological/list.txt" ]; then
     mkdir -p "$corpus/pathological"
-    "$pathological_tool" "$corpus/pathological"
+    "$tools/pathological" "$corpus/pathological"
 fi

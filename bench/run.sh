@@ -5,7 +5,11 @@
 #     the 300 dpi pages, in one hyperfine run, with the ratio of the medians;
 #   - the peak resident memory of glyphrank against the largest raster;
 #   - the cost per megapixel at 150, 300 and 600 dpi;
-#   - the expensive valid images: time, pixels and the glyph bytes they hold.
+#   - the bordered pages (a dark ragged border around each 300 dpi page): peak memory and time
+#     for K = 100 and K = 1000;
+#   - the expensive valid images: time, pixels and the glyph bytes they hold, and the rings
+#     image at K = 300.
+# BASELINE=PATH adds another glyphrank binary to the comparison with cat, in the same run.
 # Needs cmake, g++, hyperfine, GNU time, ghostscript and netpbm. Run from anywhere.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -16,7 +20,7 @@ runs=${RUNS:-30}
 cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DGLYPHRANK_BENCH=ON -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)" >/dev/null
 glyphrank="$build/glyphrank"
-"$here/make-corpus.sh" "$build/bench/pathological"
+"$here/make-corpus.sh" "$build/bench"
 corpus="$here/corpus"
 out="$here/out"
 mkdir -p "$out"
@@ -30,13 +34,16 @@ echo "== commit $(git -C "$top" rev-parse --short HEAD), $(nproc) cores, $(date 
 echo "== 300 dpi pages: glyphrank against cat"
 list="$corpus/dpi300/list.txt"
 mapfile -t files <"$list"
-hyperfine -N -w 3 -r "$runs" --export-json "$out/floor.json" \
-    "$glyphrank $list 100 4" "cat ${files[*]}" | grep -E 'Time|±' || true
+commands=("$glyphrank $list 100 4" "cat ${files[*]}")
+[ -n "${BASELINE:-}" ] && commands+=("$BASELINE $list 100 4")
+hyperfine -N -w 3 -r "$runs" --export-json "$out/floor.json" "${commands[@]}" >/dev/null
 python3 - "$out/floor.json" <<'PY'
 import json, sys
 r = json.load(open(sys.argv[1]))["results"]
 print(f"median glyphrank {r[0]['median']*1000:.1f} ms, cat {r[1]['median']*1000:.1f} ms, "
       f"ratio {r[0]['median']/r[1]['median']:.2f}")
+if len(r) > 2:
+    print(f"median baseline {r[2]['median']*1000:.1f} ms, ratio {r[2]['median']/r[1]['median']:.2f}")
 PY
 
 echo "== peak resident memory (K = 100)"
@@ -57,6 +64,15 @@ for dpi in 150 300 600; do
     python3 -c "print(f'$dpi dpi: {$seconds*1000:.1f} ms for {$pixels/1e6:.0f} Mpx, {$seconds*1e9/$pixels:.3f} ms/Mpx')"
 done
 
+echo "== bordered 300 dpi pages: peak resident memory and time"
+list="$corpus/bordered/list.txt"
+for k in 100 1000; do
+    hyperfine -N -w 1 -r 5 --export-json "$out/bordered.json" "$glyphrank $list $k 4" >/dev/null 2>&1
+    peak=$(/usr/bin/time -f %M "$glyphrank" "$list" "$k" 4 2>&1 >/dev/null | tail -1)
+    printf 'K = %-5d peak %d MiB  %.1f ms\n' "$k" "$((peak / 1024))" \
+        "$(python3 -c "print($(median "$out/bordered.json" 0)*1000)")"
+done
+
 echo "== expensive valid images (K = 100, MIN_AREA 0; glyph bytes: all glyphs, by the model)"
 while read -r image; do
     echo "$image" >"$out/one.txt"
@@ -70,3 +86,8 @@ while read -r image; do
         "$(python3 -c "print($pixels/1e6)")" "$glyphs" "$(python3 -c "print($bytes/1e6)")" \
         "$((peak / 1024))"
 done <"$corpus/pathological/list.txt"
+grep rings "$corpus/pathological/list.txt" >"$out/one.txt"
+peak=$(/usr/bin/time -f %M "$glyphrank" "$out/one.txt" 300 0 2>&1 >/dev/null </dev/null | tail -1)
+hyperfine -N -w 1 -r 5 --export-json "$out/one.json" "$glyphrank $out/one.txt 300 0" >/dev/null 2>&1
+printf 'rings, K = 300: %.1f ms, peak %d MiB\n' \
+    "$(python3 -c "print($(median "$out/one.json" 0)*1000)")" "$((peak / 1024))"
