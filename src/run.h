@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "glyph.h"
@@ -41,6 +42,25 @@ void add_image(std::ifstream& image_file, const std::string& name, std::vector<G
 // Merges other into candidates: both hold at most k + 1 glyphs each; afterwards candidates
 // holds the k + 1 smallest of both, the one of rank k + 1 at position k.
 void merge_smallest(std::vector<Glyph>& candidates, std::vector<Glyph> other, std::int32_t k);
+
+// Candidates and names as bytes and back, to pass them between processes: each glyph's code or
+// name after its length. The unpack functions append and return false, leaving what they
+// read, for bytes that the pack functions did not make.
+std::string pack_glyphs(const std::vector<Glyph>& glyphs);
+bool unpack_glyphs(std::string_view bytes, std::vector<Glyph>& glyphs);
+std::string pack_names(const std::vector<std::string>& names);
+bool unpack_names(std::string_view bytes, std::vector<std::string>& names);
+
+// One step of the binomial tree that merges the candidates of `ranks` processes into process
+// 0: at step s (1, 2, 4, ...) a process whose number is an odd multiple of s sends its list to
+// the process s below it and is done; one that is an even multiple receives from the process s
+// above it, if there is one. At most log2(ranks) steps, and no process ever holds more than
+// two lists.
+struct MergeStep {
+    enum { Receive, Send } action;
+    int peer;
+};
+std::vector<MergeStep> merge_schedule(int rank, int ranks);
 
 // The glyph of rank K, if the candidates reached it.
 const Glyph* glyph_of_rank(const std::vector<Glyph>& candidates, std::int32_t k);

@@ -115,7 +115,8 @@ RunResult run_glyphrank(const std::vector<std::string>& args, const RunOptions& 
     if (options.memory_cap_mb > 0 && memory_caps_apply()) {
         words = {"/usr/bin/prlimit", "--as=" + std::to_string(options.memory_cap_mb << 20), "--"};
     }
-    words.push_back(GLYPHRANK_BINARY);
+    words.insert(words.end(), options.launcher.begin(), options.launcher.end());
+    words.push_back(options.program.empty() ? GLYPHRANK_BINARY : options.program);
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& word : words) argv.push_back(word.data());
@@ -138,7 +139,14 @@ RunResult run_glyphrank(const std::vector<std::string>& args, const RunOptions& 
     if (!options.cwd.empty()) actions.chdir(options.cwd);
 
     pid_t child = 0;
-    if (posix_spawnp(&child, argv[0], actions.get(), nullptr, argv.data(), environ) != 0) {
+    std::vector<std::string> environment = options.environment;
+    for (char** variable = environ; *variable != nullptr; ++variable) {
+        environment.push_back(*variable);
+    }
+    std::vector<char*> envp;
+    for (std::string& variable : environment) envp.push_back(variable.data());
+    envp.push_back(nullptr);
+    if (posix_spawnp(&child, argv[0], actions.get(), nullptr, argv.data(), envp.data()) != 0) {
         throw std::runtime_error("posix_spawn failed");
     }
     int wait_status = 0;

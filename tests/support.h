@@ -49,8 +49,11 @@ struct RunResult {
 
 struct RunOptions {
     Stdout stdout_mode = Stdout::Capture;
-    std::string cwd;                  // empty: the test's own
-    unsigned long memory_cap_mb = 0;  // address-space cap; 0: none (and none under sanitizers)
+    std::string cwd;                       // empty: the test's own
+    unsigned long memory_cap_mb = 0;       // address-space cap; 0: none (and none under sanitizers)
+    std::string program;                   // empty: the built glyphrank
+    std::vector<std::string> launcher;     // words before the program, such as mpirun's
+    std::vector<std::string> environment;  // NAME=VALUE, before the test's own
 };
 
 // Whether memory_cap_mb takes effect: not under the sanitizers or a wrapper such as valgrind,
