@@ -1,0 +1,27 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The glyphrank authors
+// Prints what glyphrank-mpi's processes send for a list: the bytes of the names that process 0
+// shares, and the bytes of one merge message, the packed k + 1 smallest glyphs (any process's
+// message is at most this: it packs at most k + 1 glyphs of the same kind).
+// Usage: packed_size LIST K MIN_AREA
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "run.h"
+
+int main(int argc, char** argv) {
+    Arguments arguments;
+    if (!parse_arguments(argc, argv, arguments)) return 2;
+    std::ifstream list(arguments.list);
+    std::vector<std::string> names;
+    std::string name;
+    while (read_name(list, name)) names.push_back(name);
+    std::ifstream image_file;
+    std::vector<Glyph> candidates;
+    for (const std::string& image : names) add_image(image_file, image, candidates, arguments);
+    std::printf("names %zu bytes, one merge message %zu bytes (%zu glyphs)\n",
+                pack_names(names).size(), pack_glyphs(candidates).size(), candidates.size());
+    return 0;
+}
