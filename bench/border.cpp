@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The glyphrank authors
 // Adds a dark ragged border to a raw PGM page, as a scanner leaves around a book page: on each
 // of the four sides a band of ink whose thickness wanders between 20 and 45 pixels along the
 // side, from the page's edge inwards. Writes the page to standard output.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The glyphrank authors
 // Prints, for each image named in a list, its pixel count, its number of glyphs and the bytes
 // of all its glyphs at a minimum area, as the plain model in tests/ finds them: the work that
 // the expensive images ask for, measured apart from the program.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Peak resident memory of glyphrank on hostile input: headers that claim far more than the file
 # holds, broken headers, noise, odd lists and huge ranks. Prints one line per case: the peak
 # in KiB (GNU time), the exit status and the case. Usage: hostile.sh [GLYPHRANK]

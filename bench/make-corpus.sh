@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Renders the benchmark corpus into bench/corpus/ (skipped where it already exists):
 #   dpi150/, dpi300/, dpi600/  the same PAGES pages of prose at each resolution, US letter,
 #                              rendered by Ghostscript from page.ps, header comment removed;

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The glyphrank authors
 // Writes the valid images that are legitimately expensive, as raw PGM, into a directory, with a
 // list.txt naming them:
 //   solid      one component that fills the image

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The benchmark: builds the release binary and the benchmark tools, renders the corpus when it
 # is missing, then prints
 #   - glyphrank LIST 100 4 against cat of the same files (the floor: reading the bytes), on

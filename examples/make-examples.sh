@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Renders the example pages: short passages of printed text, set in DejaVu Serif without
 # anti-aliasing so that every ink pixel is exactly 0, written as 8-bit raw PGM (P5).
 # Needs ImageMagick and fonts-dejavu-core. Run from anywhere; writes next to this script.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The glyphrank authors
 // Arbitrary bytes as an image file, handled twice as two images of one run. The first two
 // bytes choose k and the minimum area; the rest is the file. Checks what the candidate list
 // must hold afterwards and, for images of up to a megapixel, that position k holds what the

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The glyphrank authors
 // Arbitrary lists of glyphs through the glyph order and the ranking step. The first byte
 // chooses k; the rest is split at every byte '|' into entries, each byte giving a character of
 // a glyph's text by its lowest bit, or a stretch of them by its higher bits, so long stretches

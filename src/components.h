@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The glyphrank authors
 // Ink runs to components: which runs a fill of the image takes together.
 //
 // A component is what a fill takes when it starts at the first ink pixel, in row-major order,

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The glyphrank authors
 // Components to glyphs: a glyph held by the runs it draws.
 //
 // A glyph's text is its component's bounding box written row by row from the top-left, '0'

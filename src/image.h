@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The glyphrank authors
 // One greyscale image, and the flow that takes it apart into glyphs:
 //
 //     bytes --read_pgm--> ink runs --Components--> components --create_box--> glyphs

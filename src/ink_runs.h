@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The glyphrank authors
 // Bytes to ink runs: the raster of one image as the horizontal runs of its ink.
 //
 // InkRuns owns the runs of one image in row-major order and where each row's runs start. Every

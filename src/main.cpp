@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The glyphrank authors
 // glyphrank LIST K MIN_AREA
 //
 // Prints the glyph of rank K, in byte order, among the glyphs of more than MIN_AREA pixels of

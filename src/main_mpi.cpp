@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The glyphrank authors
 // glyphrank-mpi LIST K MIN_AREA, started by mpirun: the run of glyphrank spread over the
 // processes of an MPI job, with the same line and the same exit status.
 //

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The glyphrank authors
 // The row scan's inner step: which of 64 raster bytes are ink, as a bit per byte.
 //
 // Bit i of the mask is set when byte i of the block is ink (the byte 0), on either byte order.

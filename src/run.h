@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The glyphrank authors
 // The run of one list of image names: what glyphrank's driver does, shared with the MPI driver.
 //
 // Exit statuses of both programs: 0 the glyph was printed, 1 there is no glyph of rank K, 2 too

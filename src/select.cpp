@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The glyphrank authors
 #include "select.h"
 
 Glyph select(std::vector<Glyph>& list, std::ptrdiff_t left, std::ptrdiff_t right,

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The glyphrank authors
 // Glyphs to the ranking: rank selection over the candidate list.
 //
 // The run keeps only the glyphs that can still be the answer: after each image the list is

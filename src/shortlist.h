@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The glyphrank authors
 // The ranking within one image: the driver's candidates while an image adds its glyphs.
 //
 // A page of many or huge glyphs must not hold them all, so the list is also ranked and cut

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The glyphrank authors
 // McIlroy's adversary against the selection of select.h, shared by the tests and the
 // benchmark's generator of expensive images.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The glyphrank authors
 // The built binary: exact standard output, exit status, and silence on standard error.
 #include <gtest/gtest.h>
 

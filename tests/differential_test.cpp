@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The glyphrank authors
 // The program against the plain model in model.cpp, on generated images and lists.
 #include <gtest/gtest.h>
 

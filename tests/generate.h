@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The glyphrank authors
 // Generated runs of the program: images with the header forms and faults a reader meets, lists
 // that repeat and miss names, and ranks that mostly exist. Shared by the tests that compare the
 // program with the model and with its MPI form.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The glyphrank authors
 // The compact glyph against its text: order, length, round trips and the written line.
 #include "glyph.h"
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The glyphrank authors
 // Broken, hostile and pathological input through the built binary: the exact output and exit
 // status, silence on standard error, and an address-space cap far below what headers claim.
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The glyphrank authors
 // The PGM reader and the glyph extraction, on literal images.
 #include "image.h"
 

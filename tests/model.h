@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The glyphrank authors
 // A deliberately plain model of what glyphrank must print, written apart from the program:
 // a byte cursor for the header, a breadth-first search per component with the edge rules
 // spelled out, and a full sort of every glyph of the run. Slow and obvious on purpose.

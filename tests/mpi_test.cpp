@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The glyphrank authors
 // glyphrank-mpi under the real mpirun with 1 to 4 processes, against glyphrank on the same
 // runs: the same standard output, byte for byte, and the same exit status.
 #include <gtest/gtest.h>

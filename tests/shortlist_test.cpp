@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The glyphrank authors
 // The ranking within an image: the bound, the cuts by count and by bytes, and process_image
 // with a rank small enough for them to act.
 #include "shortlist.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The glyphrank authors
 // Fixtures shared by the tests: literal images, temporary directories and a runner for the
 // built binary.
 #pragma once
