@@ -3,10 +3,13 @@
 # Renders the benchmark corpus into bench/corpus/ (skipped where it already exists):
 #   dpi150/, dpi300/, dpi600/  the same PAGES pages of prose at each resolution, US letter,
 #                              rendered by Ghostscript from page.ps, header comment removed;
+#   manual/                    dense text: the first PAGES pages of bash(1) set by groff and
+#                              rendered by Ghostscript at 300 dpi on A4, header comment removed;
 #   bordered/                  the 300 dpi pages with a dark ragged border, from the border
 #                              tool, as a scanned book page has;
 #   pathological/              the expensive valid shapes, from the pathological tool.
-# Each directory gets list.txt naming its images. Needs ghostscript and netpbm.
+# Each directory gets list.txt naming its images. Needs ghostscript, groff, bash's manual page
+# and netpbm.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 corpus="$here/corpus"
@@ -27,6 +30,18 @@ render_pages() {  # render_pages DPI
 }
 
 for dpi in 150 300 600; do render_pages "$dpi"; done
+
+if [ ! -f "$corpus/manual/list.txt" ]; then
+    mkdir -p "$corpus/manual"
+    zcat /usr/share/man/man1/bash.1.gz | groff -man -Tps -P-pa4 >"$corpus/manual/bash.ps"
+    for page in $(seq 1 "$pages"); do
+        gs -q -dSAFER -dBATCH -dNOPAUSE -dFirstPage="$page" -dLastPage="$page" -r300 \
+            -sPAPERSIZE=a4 -dFIXEDMEDIA -sDEVICE=pgmraw -sOutputFile=- "$corpus/manual/bash.ps" |
+            pgmtopgm >"$corpus/manual/page$page.pgm"
+    done
+    rm "$corpus/manual/bash.ps"
+    (cd "$corpus/manual" && ls page*.pgm | sort -V | sed "s|^|$corpus/manual/|" >list.txt)
+fi
 
 if [ ! -f "$corpus/bordered/list.txt" ]; then
     mkdir -p "$corpus/bordered"

@@ -63,13 +63,14 @@ void Components::label_column_0(std::int32_t y, bool above_column_0) {
 // heads, which reach down without joining; a lower row holds inner runs after its column 0.
 // One walk along both rows: each step passes a run of one of them.
 void Components::join_with_row_above(std::int32_t y, bool above_column_0) {
-    const std::vector<Run>& runs = ink_.runs;
+    const Run* const runs = ink_.runs.data();
     std::int32_t above = ink_.row_starts[y - 1] + (y > 1 && above_column_0 ? 1 : 0);
     const std::int32_t above_end = ink_.row_starts[y];
+    const std::int32_t end = ink_.row_starts[y + 1];
     std::int32_t i = ink_.row_starts[y];
-    if (i < ink_.row_starts[y + 1] && runs[i].first == 0) ++i;  // column 0 is labeled apart
-    std::int32_t root = -1;                                     // the component of runs[i] so far
-    while (i < ink_.row_starts[y + 1]) {
+    if (i < end && runs[i].first == 0) ++i;  // column 0 is labeled apart
+    std::int32_t root = -1;                  // the component of runs[i] so far
+    while (i < end) {
         const Run& run = runs[i];
         if (above < above_end && runs[above].last + 1 < run.first) {
             ++above;  // ends left of run, so of every later run too
@@ -109,17 +110,6 @@ void Components::hand_inner_sets_to_heads() {
     }
 }
 
-std::int32_t Components::find_root(std::int32_t run) {
-    while (link_[run] >= 0) {
-        const std::int32_t up = link_[run];
-        const std::int32_t upper = link_[up];
-        if (upper < 0) return up;
-        link_[run] = upper;  // halve the path on the way
-        run = upper;
-    }
-    return run;
-}
-
 Extent Components::extent(std::int32_t root) const {
     const Run& first = ink_.runs[root];
     if (alone(link_[root]))
@@ -129,13 +119,13 @@ Extent Components::extent(std::int32_t root) const {
 }
 
 // Makes run the root of a component of its own and returns it.
-std::int32_t Components::new_component(std::int32_t run) {
+inline std::int32_t Components::new_component(std::int32_t run) {
     link_[run] = ALONE;
     return run;
 }
 
 // The growth of root's component, made from its one run when it has none yet.
-Components::Growth& Components::growth_of(std::int32_t root) {
+inline Components::Growth& Components::growth_of(std::int32_t root) {
     if (alone(link_[root])) {
         const Run& run = ink_.runs[root];
         link_[root] = growth_link(growth_.size());
@@ -145,7 +135,7 @@ Components::Growth& Components::growth_of(std::int32_t root) {
 }
 
 // Adds run, which comes after every run of root's component, to that component.
-void Components::add_run(std::int32_t root, std::int32_t run) {
+inline void Components::add_run(std::int32_t root, std::int32_t run) {
     const Run r = ink_.runs[run];
     Growth& growth = growth_of(root);
     // Through locals: the stores to the run arrays below cannot touch the growth entry.
@@ -157,7 +147,7 @@ void Components::add_run(std::int32_t root, std::int32_t run) {
 }
 
 // Joins two roots under the smaller, the one whose fill starts first, and returns it.
-std::int32_t Components::join(std::int32_t root, std::int32_t other_root) {
+inline std::int32_t Components::join(std::int32_t root, std::int32_t other_root) {
     if (root == other_root) return root;
     if (other_root < root) std::swap(root, other_root);
     const Growth from = growth_of(other_root);

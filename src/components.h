@@ -36,7 +36,16 @@ class Components {
     // Whether run is its component's first run: the roots, taken in index order, are the
     // components in the order the scan meets them.
     bool is_root(std::int32_t run) const { return link_[run] < 0; }
-    std::int32_t find_root(std::int32_t run);
+    std::int32_t find_root(std::int32_t run) {
+        while (link_[run] >= 0) {
+            const std::int32_t up = link_[run];
+            const std::int32_t upper = link_[up];
+            if (upper < 0) return up;
+            link_[run] = upper;  // halve the path on the way
+            run = upper;
+        }
+        return run;
+    }
     Extent extent(std::int32_t root) const;
     // The runs of a component: from its root, each run's successor, -1 after the last. The
     // list is not in row-major order where two parts of a component were joined.

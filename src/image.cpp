@@ -6,6 +6,9 @@
 
 #include "shortlist.h"
 
+// The row scan looks for the byte 0 alone.
+static_assert(ImageColor::INK == 0);
+
 ImageColor::ImageColor(std::istream& in) {
     read_pgm(in);
 }
