@@ -3,6 +3,7 @@
 # Renders the benchmark corpus into bench/corpus/ (skipped where it already exists):
 #   dpi150/, dpi300/, dpi600/  the same PAGES pages of prose at each resolution, US letter,
 #                              rendered by Ghostscript from page.ps, header comment removed;
+#   sparse/                    the 300 dpi pages with only their top half set, as letters are;
 #   manual/                    dense text: the first PAGES pages of bash(1) set by groff and
 #                              rendered by Ghostscript at 300 dpi on A4, header comment removed;
 #   bordered/                  the 300 dpi pages with a dark ragged border, from the border
@@ -16,20 +17,21 @@ corpus="$here/corpus"
 pages=${PAGES:-24}
 tools=${1:?usage: make-corpus.sh DIRECTORY_OF_THE_BENCH_TOOLS}
 
-render_pages() {  # render_pages DPI
-    local dpi=$1 dir="$corpus/dpi$1"
+render_pages() {  # render_pages DPI [DIRECTORY GS_OPTION]
+    local dpi=$1 dir="$corpus/${2:-dpi$1}" option=${3:--dNOSPARSE}
     [ -f "$dir/list.txt" ] && return 0
     mkdir -p "$dir"
     local width=$((dpi * 17 / 2)) height=$((dpi * 11))
     for page in $(seq 1 "$pages"); do
         # Ghostscript writes a comment line into the header; pgmtopgm rewrites it without.
-        gs -q -dSAFER -dBATCH -dNOPAUSE -dPAGE="$page" -r"$dpi" -g"${width}x${height}" \
+        gs -q -dSAFER -dBATCH -dNOPAUSE -dPAGE="$page" "$option" -r"$dpi" -g"${width}x${height}" \
             -sDEVICE=pgmraw -sOutputFile=- "$here/page.ps" | pgmtopgm >"$dir/page$page.pgm"
     done
     (cd "$dir" && ls page*.pgm | sort -V | sed "s|^|$dir/|" >list.txt)
 }
 
 for dpi in 150 300 600; do render_pages "$dpi"; done
+render_pages 300 sparse -dSPARSE
 
 if [ ! -f "$corpus/manual/list.txt" ]; then
     mkdir -p "$corpus/manual"

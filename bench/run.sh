@@ -47,6 +47,35 @@ if len(r) > 2:
     print(f"median baseline {r[2]['median']*1000:.1f} ms, ratio {r[2]['median']/r[1]['median']:.2f}")
 PY
 
+echo "== dense and sparse text against cat (manual: bash(1) by groff; sparse: half a page)"
+for kind in manual dpi300 sparse; do
+    list="$corpus/$kind/list.txt"
+    mapfile -t files <"$list"
+    ink=$(python3 - "${files[@]}" <<'PY'
+import sys
+zeros = total = 0
+for name in sys.argv[1:]:
+    data = open(name, "rb").read()
+    raster = data[data.index(b"255\n") + 4:]
+    zeros += raster.count(0)
+    total += len(raster)
+print(f"{100 * zeros / total:.1f}")
+PY
+)
+    commands=("$glyphrank $list 100 4" "cat ${files[*]}")
+    [ -n "${BASELINE:-}" ] && commands+=("$BASELINE $list 100 4")
+    hyperfine -N -w 3 -r "$runs" --export-json "$out/$kind.json" "${commands[@]}" >/dev/null
+    python3 - "$out/$kind.json" "$kind" "$ink" <<'PY'
+import json, sys
+r = json.load(open(sys.argv[1]))["results"]
+line = (f"{sys.argv[2]:<7} {sys.argv[3]:>4} % ink: glyphrank {r[0]['median']*1000:.1f} ms, "
+        f"cat {r[1]['median']*1000:.1f} ms, ratio {r[0]['median']/r[1]['median']:.2f}")
+if len(r) > 2:
+    line += f"; baseline ratio {r[2]['median']/r[1]['median']:.2f}"
+print(line)
+PY
+done
+
 echo "== peak resident memory (K = 100)"
 for dpi in 150 300 600; do
     list="$corpus/dpi$dpi/list.txt"
