@@ -26,6 +26,14 @@ class Hostile : public testing::Test {
         return path;
     }
 
+    // Runs a list of the one image under a cap of cap_mb.
+    test::RunResult run_capped(const std::string& image, const std::string& k,
+                               const std::string& min_area, unsigned long cap_mb) {
+        test::RunOptions capped;
+        capped.memory_cap_mb = cap_mb;
+        return test::run_glyphrank({dir.write("list.txt", image), k, min_area}, capped);
+    }
+
     // Runs the list under the cap and compares with the model.
     void expect_as_model(const std::string& list_text, const std::string& k,
                          const std::string& min_area) {
@@ -64,13 +72,10 @@ TEST_F(Hostile, BrokenHeadersGiveNoPixelsOrOnlyWhatTheFileHolds) {
         {"only_P5", "P5", 1, ""},
         {"empty", "", 1, ""},
     };
-    test::RunOptions capped;
-    capped.memory_cap_mb = CAP_MB;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string image = dir.write("image.pgm", c.bytes);
         const test::RunResult result =
-            test::run_glyphrank({dir.write("list.txt", image), "1", "0"}, capped);
+            run_capped(dir.write("image.pgm", c.bytes), "1", "0", CAP_MB);
         EXPECT_EQ(result.status, c.status);
         EXPECT_EQ(result.out, c.out);
         EXPECT_EQ(result.err, "");
@@ -139,10 +144,7 @@ TEST_F(Hostile, OutOfMemoryExits3Silently) {
     if (!test::memory_caps_apply()) GTEST_SKIP() << "no address-space cap in this build";
     // Four million glyphs, every one kept: far more than 100 MB.
     const std::string page = dir.write("dots.pgm", dots_page(4000, 4000));
-    test::RunOptions capped;
-    capped.memory_cap_mb = 100;
-    const test::RunResult result =
-        test::run_glyphrank({dir.write("list.txt", page), "2147483647", "-1"}, capped);
+    const test::RunResult result = run_capped(page, "2147483647", "-1", 100);
     EXPECT_EQ(result.status, 3);
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err, "");
@@ -153,10 +155,7 @@ TEST_F(Hostile, AManyComponentPageIsCutWhileItIsRead) {
     // A million glyphs "0": held all at once they need some 60 MB; cut within the page, the
     // run needs its runs and a few hundred glyphs.
     const std::string page = dir.write("dots.pgm", dots_page(2000, 2000));
-    test::RunOptions capped;
-    capped.memory_cap_mb = 40;
-    const test::RunResult result =
-        test::run_glyphrank({dir.write("list.txt", page), "100", "0"}, capped);
+    const test::RunResult result = run_capped(page, "100", "0", 40);
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.out, "0\n");
     EXPECT_EQ(result.err, "");
