@@ -15,9 +15,20 @@ namespace {
 constexpr std::int64_t CHUNK = std::int64_t{1} << 17;
 constexpr std::int64_t TAIL = SCAN_BLOCK;
 
+// The scan's masks as types, so that each form gets a finder of its own.
+struct BuildMask {
+    static std::uint64_t of(const std::uint8_t* block) { return ink_mask(block); }
+};
+#if defined(GLYPHRANK_HAS_AVX2)
+struct Avx2Mask {
+    static std::uint64_t of(const std::uint8_t* block) { return ink_mask_avx2(block); }
+};
+#endif
+
 // Finds the ink runs of the raster as its bytes arrive, in pieces of any length. Within a block
 // a run starts at an ink bit after background and ends before a background bit after ink;
 // open_ says whether the bytes before ended in ink.
+template <class Mask>
 class RunFinder {
   public:
     explicit RunFinder(InkRuns& ink) : ink_(ink) {}
@@ -44,7 +55,7 @@ class RunFinder {
     // count must be readable; bits past count are cleared before they are looked at.
     void scan(const std::uint8_t* bytes, std::int32_t count) {
         for (std::int32_t offset = 0; offset < count; offset += SCAN_BLOCK) {
-            std::uint64_t ink = ink_mask(bytes + offset);
+            std::uint64_t ink = Mask::of(bytes + offset);
             const std::int32_t valid = count - offset;
             std::uint64_t held = ~std::uint64_t{0};
             if (valid < SCAN_BLOCK) {
@@ -102,9 +113,8 @@ class RunFinder {
     std::int32_t start_ = 0;  // the open run's first column
 };
 
-}  // namespace
-
-InkRuns read_ink_runs(std::istream& in, std::int32_t width, std::int64_t claimed) {
+template <class Mask>
+InkRuns read_with(std::istream& in, std::int32_t width, std::int64_t claimed) {
     InkRuns ink;
     ink.width = width;
     const std::int64_t capacity = std::min(claimed, CHUNK);
@@ -113,7 +123,7 @@ InkRuns read_ink_runs(std::istream& in, std::int32_t width, std::int64_t claimed
     // Printed pages hold about one run per 64 pixels; reserving for that spares most regrowth,
     // and the cap keeps a header's claim from reserving what the file may not hold.
     ink.runs.reserve(static_cast<std::size_t>(std::min(claimed, 64 * CHUNK) / 64));
-    RunFinder finder(ink);
+    RunFinder<Mask> finder(ink);
     while (ink.bytes < claimed) {
         in.read(reinterpret_cast<char*>(chunk.get()), std::min(capacity, claimed - ink.bytes));
         const std::int64_t count = in.gcount();
@@ -124,4 +134,13 @@ InkRuns read_ink_runs(std::istream& in, std::int32_t width, std::int64_t claimed
     finder.finish();
     ink.height = static_cast<std::int32_t>(ink.row_starts.size() - 1);
     return ink;
+}
+
+}  // namespace
+
+InkRuns read_ink_runs(std::istream& in, std::int32_t width, std::int64_t claimed) {
+#if defined(GLYPHRANK_HAS_AVX2)
+    if (avx2_available()) return read_with<Avx2Mask>(in, width, claimed);
+#endif
+    return read_with<BuildMask>(in, width, claimed);
 }

@@ -3,8 +3,9 @@
 // The row scan's inner step: which of 64 raster bytes are ink, as a bit per byte.
 //
 // Bit i of the mask is set when byte i of the block is ink (the byte 0), on either byte order.
-// The SSE2 form is used where the compiler targets it; the portable form, a word at a time,
-// everywhere else and wherever GLYPHRANK_NO_SIMD is defined. Both read all 64 bytes.
+// On x86-64 the AVX2 form is used where the processor has it (asked at run time) and the SSE2
+// form elsewhere; the portable form, a word at a time, on other machines and wherever
+// GLYPHRANK_NO_SIMD is defined. All read the whole 64 bytes.
 #pragma once
 
 #include <bit>
@@ -14,6 +15,10 @@
 #if defined(__SSE2__) && !defined(GLYPHRANK_NO_SIMD)
 #define GLYPHRANK_HAS_SSE2 1
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && !defined(GLYPHRANK_NO_SIMD)
+#define GLYPHRANK_HAS_AVX2 1
+#include <immintrin.h>
 #endif
 
 // Defined here, not in a unit of its own: the scan calls them for every block of the raster.
@@ -58,7 +63,26 @@ inline std::uint64_t ink_mask_sse2(const std::uint8_t* block) {
 }
 #endif
 
-// The mask of the form this build uses.
+#if defined(GLYPHRANK_HAS_AVX2)
+// The mask of the AVX2 form; only where avx2_available().
+[[gnu::target("avx2")]] inline std::uint64_t ink_mask_avx2(const std::uint8_t* block) {
+    const __m256i ink = _mm256_setzero_si256();
+    const __m256i low =
+        _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(block)), ink);
+    const __m256i high =
+        _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + 32)), ink);
+    const __m256i any = _mm256_or_si256(low, high);
+    if (_mm256_testz_si256(any, any) != 0) return 0;
+    return std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(low))} |
+           std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(high))} << 32;
+}
+
+inline bool avx2_available() {
+    return __builtin_cpu_supports("avx2") != 0;
+}
+#endif
+
+// The mask of the form this build uses where the processor's own is not asked for.
 inline std::uint64_t ink_mask(const std::uint8_t* block) {
 #if defined(GLYPHRANK_HAS_SSE2)
     return ink_mask_sse2(block);

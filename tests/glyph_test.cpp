@@ -155,6 +155,11 @@ TEST(RowScan, MasksMatchAByteLoop) {
 #if defined(GLYPHRANK_HAS_SSE2)
         ASSERT_EQ(ink_mask_sse2(block), expected) << "round " << round;
 #endif
+#if defined(GLYPHRANK_HAS_AVX2)
+        if (avx2_available()) {
+            ASSERT_EQ(ink_mask_avx2(block), expected) << "round " << round;
+        }
+#endif
         ASSERT_EQ(ink_mask(block), expected);
     }
 }
