@@ -9,8 +9,6 @@
 #include <csignal>
 #include <cstdio>
 #include <fstream>
-#include <new>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -38,12 +36,5 @@ int main(int argc, char** argv) {
     if (!parse_arguments(argc, argv, arguments)) return EXIT_USAGE_OR_OUTPUT;
     // A reader that went away must give the exit status of a failed write, not a signal.
     std::signal(SIGPIPE, SIG_IGN);
-    // Memory that cannot be had ends the run with a status of its own, never a message.
-    try {
-        return run(arguments);
-    } catch (const std::bad_alloc&) {
-        return EXIT_OUT_OF_MEMORY;
-    } catch (const std::length_error&) {
-        return EXIT_OUT_OF_MEMORY;
-    }
+    return unless_out_of_memory([&] { return run(arguments); });
 }

@@ -12,12 +12,11 @@
 
 #include <mpi.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
-#include <new>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -95,14 +94,7 @@ bool receive_bytes(int peer, std::string& bytes) {
     std::uint64_t size = 0;
     MPI_Recv(&size, 1, MPI_UINT64_T, peer, TAG_SIZE, MPI_COMM_WORLD, MPI_STATUS_IGNORE);
     if (size == FAILED) return false;
-    bool held = true;
-    try {
-        bytes.resize(size);
-    } catch (const std::bad_alloc&) {
-        held = false;
-    } catch (const std::length_error&) {
-        held = false;
-    }
+    const bool held = unless_out_of_memory([&] { bytes.resize(size); }) == EXIT_PRINTED;
     std::vector<char> drain(held ? 0 : PIECE);
     for (std::uint64_t at = 0; at < size; at += PIECE) {
         const auto count = static_cast<int>(std::min(PIECE, size - at));
@@ -112,25 +104,12 @@ bool receive_bytes(int peer, std::string& bytes) {
     return held;
 }
 
-// Runs work, turning a failed allocation into EXIT_OUT_OF_MEMORY.
-template <class Work>
-int guarded(Work work) {
-    try {
-        work();
-        return EXIT_PRINTED;
-    } catch (const std::bad_alloc&) {
-        return EXIT_OUT_OF_MEMORY;
-    } catch (const std::length_error&) {
-        return EXIT_OUT_OF_MEMORY;
-    }
-}
-
 // The names of the list, read by process 0 and shared with all.
 int share_names(int rank, const std::string& list_path, std::vector<std::string>& names) {
     std::string packed;
     int status = EXIT_PRINTED;
     if (rank == 0) {
-        status = guarded([&] {
+        status = unless_out_of_memory([&] {
             std::ifstream list(list_path);
             std::vector<std::string> read;
             std::string name;
@@ -142,13 +121,13 @@ int share_names(int rank, const std::string& list_path, std::vector<std::string>
 
     std::uint64_t size = packed.size();
     MPI_Bcast(&size, 1, MPI_UINT64_T, 0, MPI_COMM_WORLD);
-    status = guarded([&] { packed.resize(size); });
+    status = unless_out_of_memory([&] { packed.resize(size); });
     if (agree(status) != EXIT_PRINTED) return EXIT_OUT_OF_MEMORY;
     for (std::uint64_t at = 0; at < size; at += PIECE) {
         const auto count = static_cast<int>(std::min(PIECE, size - at));
         MPI_Bcast(packed.data() + at, count, MPI_BYTE, 0, MPI_COMM_WORLD);
     }
-    status = guarded([&] {
+    status = unless_out_of_memory([&] {
         unpack_names(packed, names);
         packed = {};
     });
@@ -159,7 +138,7 @@ int share_names(int rank, const std::string& list_path, std::vector<std::string>
 int handle_images(int rank, const std::vector<std::string>& names, const Arguments& arguments,
                   std::vector<Glyph>& candidates) {
     SharedCounter next(rank);
-    const int status = guarded([&] {
+    const int status = unless_out_of_memory([&] {
         std::ifstream image_file;
         for (std::int64_t i = next.take(); i < static_cast<std::int64_t>(names.size());
              i = next.take()) {
@@ -175,14 +154,15 @@ int merge_candidates(int rank, int ranks, std::int32_t k, std::vector<Glyph>& ca
     for (const MergeStep& step : merge_schedule(rank, ranks)) {
         if (step.action == MergeStep::Send) {
             std::string packed;
-            if (status == EXIT_PRINTED) status = guarded([&] { packed = pack_glyphs(candidates); });
+            if (status == EXIT_PRINTED)
+                status = unless_out_of_memory([&] { packed = pack_glyphs(candidates); });
             send_bytes(status == EXIT_PRINTED ? &packed : nullptr, step.peer);
         } else {
             std::string packed;
             const bool received = receive_bytes(step.peer, packed);
             if (!received) status = EXIT_OUT_OF_MEMORY;
             if (status != EXIT_PRINTED) continue;
-            status = guarded([&] {
+            status = unless_out_of_memory([&] {
                 std::vector<Glyph> other;
                 unpack_glyphs(packed, other);
                 packed = {};

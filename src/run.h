@@ -8,8 +8,11 @@
 
 #include <cstdint>
 #include <fstream>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "glyph.h"
@@ -18,6 +21,25 @@ constexpr int EXIT_PRINTED = 0;
 constexpr int EXIT_NO_GLYPH = 1;
 constexpr int EXIT_USAGE_OR_OUTPUT = 2;
 constexpr int EXIT_OUT_OF_MEMORY = 3;
+
+// Runs work and returns its status (EXIT_PRINTED for work that returns none), or
+// EXIT_OUT_OF_MEMORY when an allocation in it fails: memory that cannot be had ends a run with a
+// status of its own, never a message.
+template <class Work>
+int unless_out_of_memory(Work work) {
+    try {
+        if constexpr (std::is_void_v<decltype(work())>) {
+            work();
+            return EXIT_PRINTED;
+        } else {
+            return work();
+        }
+    } catch (const std::bad_alloc&) {
+        return EXIT_OUT_OF_MEMORY;
+    } catch (const std::length_error&) {
+        return EXIT_OUT_OF_MEMORY;
+    }
+}
 
 // atoi's reading (leading white space, an optional sign, decimal digits, 0 when no number
 // starts the text), except that a number beyond 32 bits saturates instead of being undefined.
