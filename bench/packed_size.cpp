@@ -19,8 +19,9 @@ int main(int argc, char** argv) {
     std::string name;
     while (read_name(list, name)) names.push_back(name);
     std::ifstream image_file;
+    ImageColor image;
     std::vector<Glyph> candidates;
-    for (const std::string& image : names) add_image(image_file, image, candidates, arguments);
+    for (const std::string& file : names) add_image(image_file, image, file, candidates, arguments);
     std::printf("names %zu bytes, one merge message %zu bytes (%zu glyphs)\n",
                 pack_names(names).size(), pack_glyphs(candidates).size(), candidates.size());
     return 0;

@@ -18,18 +18,39 @@
 // also holds the column-0 run below it. The fill started at a head takes every inner set it
 // touches that no earlier fill took: a set goes to the first head that touches it, provided
 // that head's first pixel comes before the set's own first pixel.
-Components::Components(const InkRuns& ink)
-    : ink_(ink), link_(ink.runs.size(), 0), next_(ink.runs.size(), -1) {
-    if (ink.height == 0) return;
-    label_row_0();
-    for (std::int32_t y = 1; y < ink.height; ++y) {
-        const bool above_column_0 =
-            ink.row_begin(y - 1) != ink.row_end(y - 1) && ink.row_begin(y - 1)->first == 0;
-        label_column_0(y, above_column_0);
-        join_with_row_above(y, above_column_0);
+void Components::row_done(std::int32_t y) {
+    const auto end = static_cast<std::size_t>(ink_.row_starts[y + 1]);
+    if (y == 0) {  // as much as the reader reserved for the runs
+        link_.reserve(ink_.runs.capacity());
+        next_.reserve(ink_.runs.capacity());
     }
+    link_.resize(end);
+    next_.resize(end, -1);
+    if (y == 0) {
+        label_row_0();
+    } else {
+        label_column_0(y);
+        if (y == 1) {
+            label_row_1();
+        } else {
+            join_with_row_above(y);
+        }
+    }
+    above_column_0_ = ink_.row_begin(y) != ink_.row_end(y) && ink_.row_begin(y)->first == 0;
+}
+
+void Components::clear() {
+    link_.clear();
+    next_.clear();
+    growth_.clear();
+    touches_.clear();
+    above_column_0_ = false;
+    column_0_head_ = -1;
+}
+
+void Components::finish() {
     hand_inner_sets_to_heads();
-    touches_ = {};
+    touches_.clear();
 }
 
 // Every run of row 0 is a head. The one that holds (0, 0) also takes column 0 below it.
@@ -40,62 +61,81 @@ void Components::label_row_0() {
 
 // The pixel (0, y) continues the head of the pixel above it or starts a head of its own. Heads
 // of column 0 reach column 1 to the right and down-right (down-right from row 0 is the row-0
-// head reaching down, found by join_with_row_above). Up-right adds nothing: the pixel it
-// reaches is reached to the right from the column-0 pixel above, or comes before the head's
-// first pixel.
-void Components::label_column_0(std::int32_t y, bool above_column_0) {
+// head reaching down, found by label_row_1). Up-right adds nothing: the pixel it reaches is
+// reached to the right from the column-0 pixel above, or comes before the head's first pixel.
+void Components::label_column_0(std::int32_t y) {
     const std::int32_t begin = ink_.row_starts[y];
     const std::int32_t end = ink_.row_starts[y + 1];
     const bool column_0 = begin < end && ink_.runs[begin].first == 0;
     const std::int32_t inner = begin + (column_0 ? 1 : 0);
     const bool inner_at_1 = inner < end && ink_.runs[inner].first == 1;
-    if (above_column_0 && y > 1 && inner_at_1) touches_.push_back({inner, column_0_head_});
+    if (above_column_0_ && y > 1 && inner_at_1) touches_.push_back({inner, column_0_head_});
     if (!column_0) return;
-    if (above_column_0) {
-        add_run(column_0_head_, begin);
+    if (above_column_0_) {
+        add_run(column_0_head_, begin, 0, 1, y);
     } else {
-        column_0_head_ = new_component(begin);
+        column_0_head_ = begin;
+        new_component(begin);
     }
     if (inner_at_1) touches_.push_back({inner, column_0_head_});
 }
 
-// Runs of rows y - 1 and y touch when their column spans, widened by one, overlap. Row 0 holds
-// heads, which reach down without joining; a lower row holds inner runs after its column 0.
-// One walk along both rows: each step passes a run of one of them.
-void Components::join_with_row_above(std::int32_t y, bool above_column_0) {
+// Runs of two rows touch when their column spans, widened by one, overlap. Row 0 holds heads,
+// which reach down into row 1 without joining; each inner run of row 1 starts a set.
+void Components::label_row_1() {
     const Run* const runs = ink_.runs.data();
-    std::int32_t above = ink_.row_starts[y - 1] + (y > 1 && above_column_0 ? 1 : 0);
-    const std::int32_t above_end = ink_.row_starts[y];
+    std::int32_t above = ink_.row_starts[0];
+    const std::int32_t above_end = ink_.row_starts[1];
+    const std::int32_t end = ink_.row_starts[2];
+    std::int32_t i = ink_.row_starts[1];
+    if (i < end && runs[i].first == 0) ++i;  // column 0 is labeled apart
+    spans_.clear();
+    for (; i < end; ++i) {
+        const Run& run = runs[i];
+        while (above < above_end && runs[above].last + 1 < run.first) ++above;
+        for (std::int32_t head = above; head < above_end && runs[head].first <= run.last + 1;
+             ++head) {
+            touches_.push_back({i, head});
+        }
+        new_component(i);
+        spans_.push_back({run.first, run.last + 1, i});
+    }
+    spans_.push_back(PAST_ROW);
+    std::swap(above_, spans_);
+}
+
+// A lower row holds inner runs after its column 0; they join the sets of the inner runs they
+// touch in the row above. One walk along both rows: a run of the row above that ends left of
+// a run ends left of every later one, and one that reaches a run may reach the next.
+void Components::join_with_row_above(std::int32_t y) {
+    const Run* const runs = ink_.runs.data();
     const std::int32_t end = ink_.row_starts[y + 1];
     std::int32_t i = ink_.row_starts[y];
     if (i < end && runs[i].first == 0) ++i;  // column 0 is labeled apart
-    std::int32_t root = -1;                  // the component of runs[i] so far
-    while (i < end) {
-        const Run& run = runs[i];
-        if (above < above_end && runs[above].last + 1 < run.first) {
-            ++above;  // ends left of run, so of every later run too
-            continue;
-        }
-        if (above < above_end && runs[above].first <= run.last + 1) {
-            if (y == 1) {
-                touches_.push_back({i, above});
-            } else {
-                const std::int32_t other = find_root(above);
-                root = root < 0 ? other : join(root, other);
-            }
-            if (runs[above].last < run.last) {
-                ++above;  // may not reach the next run; run may reach the next above
-                continue;
-            }
-        }
-        if (root < 0) {
+    spans_.resize(static_cast<std::size_t>(end - i) + 1);
+    Span* span = spans_.data();
+    Span* above = above_.data();  // the first run above that may reach the current one
+    for (; i < end; ++i) {
+        const std::int32_t first = runs[i].first;
+        const std::int32_t stop = runs[i].last + 1;
+        while (above->end < first) ++above;
+        std::int32_t root = i;
+        if (above->first > stop) {
             new_component(i);
         } else {
-            add_run(root, i);
+            // The run above is mostly still a root; a later one that reaches too is rare.
+            root = find_root(above->root);
+            above->root = root;
+            for (Span* reach = above + 1; reach->first <= stop; ++reach) {
+                root = join(root, find_root(reach->root));
+                reach->root = root;
+            }
+            add_run(root, i, first, stop, y);
         }
-        root = -1;
-        ++i;
+        *span++ = {first, stop, root};
     }
+    *span = PAST_ROW;
+    std::swap(above_, spans_);
 }
 
 // Each inner set goes to the earliest head that touches it, if that head starts first.
@@ -118,36 +158,42 @@ Extent Components::extent(std::int32_t root) const {
     return {growth.area, growth.min_x, first.row, growth.max_x, growth.max_y};
 }
 
-// Makes run the root of a component of its own and returns it.
-inline std::int32_t Components::new_component(std::int32_t run) {
+// Makes run the root of a component of its own.
+inline void Components::new_component(std::int32_t run) {
     link_[run] = ALONE;
-    return run;
 }
 
-// The growth of root's component, made from its one run when it has none yet.
+// Gives root's component, so far that one run, a growth entry and returns its link.
+std::int32_t Components::start_growth(std::int32_t root) {
+    const Run& run = ink_.runs[root];
+    link_[root] = growth_link(growth_.size());
+    growth_.push_back({run.last - run.first + 1, run.first, run.last, run.row, root});
+    return link_[root];
+}
+
 inline Components::Growth& Components::growth_of(std::int32_t root) {
-    if (alone(link_[root])) {
-        const Run& run = ink_.runs[root];
-        link_[root] = growth_link(growth_.size());
-        growth_.push_back({run.last - run.first + 1, run.first, run.last, run.row, root});
-    }
-    return growth_[growth_index(link_[root])];
+    const std::int32_t link = link_[root];
+    return growth_[growth_index(alone(link) ? start_growth(root) : link)];
 }
 
-// Adds run, which comes after every run of root's component, to that component.
-inline void Components::add_run(std::int32_t root, std::int32_t run) {
-    const Run r = ink_.runs[run];
+// Adds run, columns first..stop - 1 of row y, to root's component; it comes after every run
+// the component has.
+inline void Components::add_run(std::int32_t root, std::int32_t run, std::int32_t first,
+                                std::int32_t stop, std::int32_t y) {
     Growth& growth = growth_of(root);
-    // Through locals: the stores to the run arrays below cannot touch the growth entry.
     const std::int32_t previous_last = growth.last_run;
-    growth = {growth.area + r.last - r.first + 1, std::min(growth.min_x, r.first),
-              std::max(growth.max_x, r.last), r.row, run};
+    growth.area += stop - first;
+    growth.min_x = std::min(growth.min_x, first);
+    growth.max_x = std::max(growth.max_x, stop - 1);
+    growth.max_y = y;
+    growth.last_run = run;
     next_[previous_last] = run;
     link_[run] = root;
 }
 
-// Joins two roots under the smaller, the one whose fill starts first, and returns it.
-inline std::int32_t Components::join(std::int32_t root, std::int32_t other_root) {
+// Joins two roots under the smaller, the one whose fill starts first, and returns it. Out of
+// line: most runs touch one run above, and the walk keeps its registers.
+std::int32_t Components::join(std::int32_t root, std::int32_t other_root) {
     if (root == other_root) return root;
     if (other_root < root) std::swap(root, other_root);
     const Growth from = growth_of(other_root);

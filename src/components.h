@@ -7,7 +7,7 @@
 // move to the left needs x >= 2 and a move upwards needs y >= 2, so column 0 is never entered
 // from column 1 and row 0 never from row 1.
 //
-// Components owns a union-find forest over the runs of one InkRuns. Invariants once built:
+// Components owns a union-find forest over the runs of one InkRuns. Invariants once finished:
 // every component's root is its first run in row-major order (its smallest run index, where
 // the scan seeds its fill); the runs of a component are linked in a list from the root; the
 // extent (area and bounding box) of every component is known.
@@ -27,10 +27,17 @@ struct Extent {
     std::int32_t max_y;
 };
 
-class Components {
+// Labels the runs of one InkRuns row by row, as the reader finishes each (row_done), and
+// completes the components once the last row is in (finish).
+class Components final : public RowListener {
   public:
-    // Labels every run of ink. The runs must outlive this object.
-    explicit Components(const InkRuns& ink);
+    // The runs must outlive this object; they are read as rows arrive.
+    explicit Components(const InkRuns& ink) : ink_(ink) {}
+
+    // Forgets every run, keeping the memory, before the runs are read again.
+    void clear();
+    void row_done(std::int32_t y) override;
+    void finish();
 
     std::int32_t run_count() const { return static_cast<std::int32_t>(link_.size()); }
     // Whether run is its component's first run: the roots, taken in index order, are the
@@ -67,6 +74,16 @@ class Components {
         std::int32_t head;   // the head's root
     };
 
+    // An inner run of the row above as the walk along it reads it: its columns widened to
+    // end, the column after its last pixel, and a run of its component, a root when last seen.
+    struct Span {
+        std::int32_t first;
+        std::int32_t end;
+        std::int32_t root;
+    };
+    // After a row's spans: it stops both tests of the walk, as no run reaches its columns.
+    static constexpr Span PAST_ROW = {INT32_MAX, INT32_MAX, 0};
+
     // link_[run] is the run's parent when >= 0. A root's link is negative: ALONE while its
     // component is that one run, else encodes the index of its Growth entry.
     static constexpr std::int32_t ALONE = INT32_MIN;
@@ -79,19 +96,25 @@ class Components {
     }
 
     void label_row_0();
-    void label_column_0(std::int32_t y, bool above_column_0);
-    void join_with_row_above(std::int32_t y, bool above_column_0);
+    void label_column_0(std::int32_t y);
+    void label_row_1();
+    void join_with_row_above(std::int32_t y);
     void hand_inner_sets_to_heads();
 
-    std::int32_t new_component(std::int32_t run);
+    void new_component(std::int32_t run);
+    std::int32_t start_growth(std::int32_t root);
     Growth& growth_of(std::int32_t root);
-    void add_run(std::int32_t root, std::int32_t run);
-    std::int32_t join(std::int32_t root, std::int32_t other_root);
+    void add_run(std::int32_t root, std::int32_t run, std::int32_t first, std::int32_t stop,
+                 std::int32_t y);
+    [[gnu::noinline]] std::int32_t join(std::int32_t root, std::int32_t other_root);
 
     const InkRuns& ink_;
     std::vector<std::int32_t> link_;
     std::vector<std::int32_t> next_;
     std::vector<Growth> growth_;
     std::vector<Touch> touches_;
+    std::vector<Span> above_;          // the inner runs of the row above, then PAST_ROW
+    std::vector<Span> spans_;          // those of the row being labeled
+    bool above_column_0_ = false;      // the row above holds a run in column 0
     std::int32_t column_0_head_ = -1;  // root of the head through the latest column-0 pixel
 };

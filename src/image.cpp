@@ -17,7 +17,8 @@ void ImageColor::read_pgm(std::istream& in) {
     width = 0;
     height = 0;
     size = 0;
-    ink_ = InkRuns{};
+    ink_.clear();
+    components_.clear();
 
     // The first line is the magic number, taken as it stands; a line of 100 or more characters
     // fails the stream, and every read after a failure does nothing.
@@ -32,7 +33,9 @@ void ImageColor::read_pgm(std::istream& in) {
 
     in.get();  // the single white-space byte between the header and the raster
     if (!in) return;
-    ink_ = read_ink_runs(in, columns, claimed);
+    // The runs are labeled row by row as they are read, while both rows are in cache.
+    read_ink_runs(in, columns, claimed, ink_, components_);
+    components_.finish();
     height = ink_.height;
     size = static_cast<std::int32_t>(ink_.bytes);
 }
@@ -44,20 +47,18 @@ void ImageColor::process_image(std::vector<Glyph>& candidates, std::int32_t min_
         return;
     }
     Shortlist shortlist(candidates, k);
-    Components& components = components_.emplace(ink_);
-    for (std::int32_t run = 0; run < components.run_count(); ++run) {
-        if (!components.is_root(run)) continue;
+    for (std::int32_t run = 0; run < components_.run_count(); ++run) {
+        if (!components_.is_root(run)) continue;
         create_box(run);
         if (area <= min_area) continue;
         if (shortlist.ranked() && !first_row_may_precede(shortlist.bound())) continue;
         shortlist.add(encode_glyph());
     }
     shortlist.finish();
-    components_.reset();
 }
 
 void ImageColor::create_box(std::int32_t root) {
-    const Extent extent = components_->extent(root);
+    const Extent extent = components_.extent(root);
     component_ = root;
     area = extent.area;
     min_x = extent.min_x;
@@ -69,12 +70,12 @@ void ImageColor::create_box(std::int32_t root) {
 // Whether the current component's glyph can be smaller than bound, judged by its first row
 // alone: most glyphs differ from the bound there.
 bool ImageColor::first_row_may_precede(const Glyph& bound) {
-    Components& components = *components_;
     const Run* const runs = ink_.runs.data();
-    const Run* run = std::partition_point(ink_.row_begin(min_y), ink_.row_end(min_y),
-                                          [this](const Run& r) { return r.last < min_x; });
-    for (; run != ink_.row_end(min_y) && run->first <= max_x; ++run) {
-        if (components.find_root(static_cast<std::int32_t>(run - runs)) != component_) continue;
+    // The root is the component's first run of its first row: no earlier run of that row is
+    // the component's.
+    for (const Run* run = runs + component_; run != ink_.row_end(min_y) && run->first <= max_x;
+         ++run) {
+        if (components_.find_root(static_cast<std::int32_t>(run - runs)) != component_) continue;
         builder_.ink(run->first - min_x, run->last - run->first + 1);
     }
     // The first row is a prefix of the glyph: unless it is a proper prefix of the bound too,
@@ -85,9 +86,8 @@ bool ImageColor::first_row_may_precede(const Glyph& bound) {
 
 // The current component's glyph, from its runs in row-major order.
 Glyph ImageColor::encode_glyph() {
-    const Components& components = *components_;
     component_runs_.clear();
-    for (std::int32_t i = component_; i >= 0; i = components.next_run(i)) {
+    for (std::int32_t i = component_; i >= 0; i = components_.next_run(i)) {
         component_runs_.push_back(i);
     }
     // Run indices follow row-major order; joined parts leave the list in sorted pieces.

@@ -24,7 +24,6 @@
 
 #include <cstdint>
 #include <istream>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -60,12 +59,14 @@ class ImageColor {
     ImageColor(const ImageColor&) = delete;
     ImageColor& operator=(const ImageColor&) = delete;
 
+    // Reads the next image in place of the one held. One object can read image after image:
+    // the memory of the runs and their labels serves them all.
     void read_pgm(std::istream& in);
 
     // Appends the glyph of every component of more than min_area pixels to candidates, in the
     // row-major order of the components' first pixels, then keeps only the k + 1 smallest
     // glyphs of the list, the one of rank k + 1 at position k. The list may hold any glyphs
-    // before; a negative k (no rank to find) empties it. Consumes the image's components.
+    // before; a negative k (no rank to find) empties it.
     void process_image(std::vector<Glyph>& candidates, std::int32_t min_area, std::int32_t k);
 
     // Makes the component whose first run is root the current one: its box and area.
@@ -79,8 +80,8 @@ class ImageColor {
     Glyph encode_glyph();
 
     InkRuns ink_;
-    std::optional<Components> components_;  // while process_image runs
-    std::int32_t component_ = 0;            // the current component's root
+    Components components_{ink_};  // labeled as the raster is read
+    std::int32_t component_ = 0;   // the current component's root
     GlyphBuilder builder_;
     std::vector<std::int32_t> component_runs_;  // scratch for encode_glyph
 };

@@ -15,25 +15,79 @@ namespace {
 constexpr std::int64_t CHUNK = std::int64_t{1} << 17;
 constexpr std::int64_t TAIL = SCAN_BLOCK;
 
-// The scan's masks as types, so that each form gets a finder of its own.
+// The scan's masks as types, so that each form gets a finder of its own. Where the processor
+// counts bits in one instruction, a block's run edges are written four at a time without a
+// branch per edge; elsewhere one at a time.
 struct BuildMask {
     static std::uint64_t of(const std::uint8_t* block) { return ink_mask(block); }
+    static constexpr bool counts_bits = false;
 };
 #if defined(GLYPHRANK_HAS_AVX2)
 struct Avx2Mask {
-    static std::uint64_t of(const std::uint8_t* block) { return ink_mask_avx2(block); }
+    [[gnu::always_inline]] static std::uint64_t of(const std::uint8_t* block) {
+        return ink_mask_avx2(block);
+    }
+    static constexpr bool counts_bits = true;
 };
 #endif
 
-// Finds the ink runs of the raster as its bytes arrive, in pieces of any length. Within a block
-// a run starts at an ink bit after background and ends before a background bit after ink;
-// open_ says whether the bytes before ended in ink.
+// A block holds at most this many run starts, and as many ends.
+constexpr std::size_t EDGES_PER_BLOCK = SCAN_BLOCK / 2;
+// Room the edge lists keep past their counts before a block is scanned: its edges and the
+// three spare slots of the last group of four.
+constexpr std::size_t EDGE_ROOM = EDGES_PER_BLOCK + 4;
+
+// Writes column + the index of every set bit of bits to out, in order, and returns how many.
+// The fast form may write up to three more entries past them, whatever their values: the
+// sum is taken unsigned, as one for a bit that is not there may pass INT32_MAX.
+template <bool counts_bits>
+[[gnu::always_inline]] inline std::int32_t write_edges(std::int32_t* out, std::uint64_t bits,
+                                                       std::int32_t column) {
+    const auto base = static_cast<std::uint32_t>(column);
+    if constexpr (counts_bits) {
+        // The top bit keeps the bit scan from meeting 0: no test for it, and a bit that is not
+        // there gives 63, never used.
+        const auto edge = [base](std::uint64_t rest) {
+            return static_cast<std::int32_t>(
+                base + static_cast<std::uint32_t>(__builtin_ctzll(rest | std::uint64_t{1} << 63)));
+        };
+        const int count = std::popcount(bits);
+        // Most blocks hold at most four edges of a kind, so this loop rarely turns.
+        for (;;) {
+            out[0] = edge(bits);
+            bits &= bits - 1;
+            out[1] = edge(bits);
+            bits &= bits - 1;
+            out[2] = edge(bits);
+            bits &= bits - 1;
+            out[3] = edge(bits);
+            bits &= bits - 1;
+            if (bits == 0) return count;
+            out += 4;
+        }
+    } else {
+        std::int32_t count = 0;
+        for (; bits != 0; bits &= bits - 1) {
+            out[count++] = static_cast<std::int32_t>(base + std::countr_zero(bits));
+        }
+        return count;
+    }
+}
+
+// Finds the ink runs of the raster as its bytes arrive, in pieces of any length. Within a row
+// the edges of its runs are listed apart, the starts (first ink column) and the ends (the
+// column after the last), so a block's edges need no pairing; a row's runs are the pairs.
 template <class Mask>
 class RunFinder {
   public:
-    explicit RunFinder(InkRuns& ink) : ink_(ink) {}
+    RunFinder(InkRuns& ink, RowListener& listener)
+        : ink_(ink),
+          listener_(listener),
+          starts_(std::min<std::size_t>(static_cast<std::size_t>(ink.width) / 2 + 1, 4096) +
+                  EDGE_ROOM),
+          ends_(starts_.size()) {}
 
-    void add(const std::uint8_t* bytes, std::int64_t count) {
+    [[gnu::always_inline]] void add(const std::uint8_t* bytes, std::int64_t count) {
         while (count > 0) {
             const auto piece =
                 static_cast<std::int32_t>(std::min<std::int64_t>(count, ink_.width - x_));
@@ -52,8 +106,15 @@ class RunFinder {
 
   private:
     // Scans bytes[0..count), columns x_.. of the row. Reads whole blocks, so up to a block past
-    // count must be readable; bits past count are cleared before they are looked at.
-    void scan(const std::uint8_t* bytes, std::int32_t count) {
+    // count must be readable; bits past count are cleared before they are looked at. Works on
+    // locals: the stores of edges could otherwise be taken to change the members.
+    [[gnu::always_inline]] void scan(const std::uint8_t* bytes, std::int32_t count) {
+        std::uint64_t in_ink = in_ink_;
+        std::size_t start_count = start_count_;
+        std::size_t end_count = end_count_;
+        std::int32_t* starts = starts_.data();
+        std::int32_t* ends = ends_.data();
+        std::size_t room = starts_.size() - EDGE_ROOM;
         for (std::int32_t offset = 0; offset < count; offset += SCAN_BLOCK) {
             std::uint64_t ink = Mask::of(bytes + offset);
             const std::int32_t valid = count - offset;
@@ -62,68 +123,77 @@ class RunFinder {
                 held = (std::uint64_t{1} << valid) - 1;
                 ink &= held;
             }
-            if (ink == 0 && !open_) continue;  // background, the common case
-            const std::uint64_t before = open_ ? 1 : 0;
-            std::uint64_t starts = ink & ~((ink << 1) | before);
-            // An end inside the held bytes only; the piece's last byte is closed in end_row.
-            std::uint64_t ends = ~ink & ((ink << 1) | before) & held;
+            if ((ink | in_ink) == 0) continue;  // background, the common case
+            const std::uint64_t after_ink = (ink << 1) | in_ink;
+            // An end past the held bytes belongs to the next piece, or to end_row.
+            const std::uint64_t start_bits = ink & ~after_ink;
+            const std::uint64_t end_bits = ~ink & after_ink & held;
+            in_ink = ink >> (std::min(valid, SCAN_BLOCK) - 1) & 1;
+            if (start_count > room) {
+                make_room();
+                starts = starts_.data();
+                ends = ends_.data();
+                room = starts_.size() - EDGE_ROOM;
+            }
             const std::int32_t column = x_ + offset;
-            // A run open from before ends at the block's first end, if the block has one.
-            if (open_) {
-                if (ends == 0) continue;  // ink all through the held bytes
-                emit(start_, column + std::countr_zero(ends) - 1);
-                ends &= ends - 1;
-                open_ = false;
-            }
-            while (starts != 0) {
-                start_ = column + std::countr_zero(starts);
-                starts &= starts - 1;
-                if (ends == 0) {
-                    open_ = true;  // the run reaches the last held byte, maybe further
-                    break;
-                }
-                emit(start_, column + std::countr_zero(ends) - 1);
-                ends &= ends - 1;
-            }
+            start_count += write_edges<Mask::counts_bits>(starts + start_count, start_bits, column);
+            end_count += write_edges<Mask::counts_bits>(ends + end_count, end_bits, column);
         }
+        in_ink_ = in_ink;
+        start_count_ = start_count;
+        end_count_ = end_count;
     }
 
-    void emit(std::int32_t first, std::int32_t last) {
-        if (y_ > 0 && first == 0 && last > 0) {
-            ink_.runs.push_back({y_, 0, 0});
-            first = 1;
-        }
-        ink_.runs.push_back({y_, first, last});
+    void make_room() {
+        starts_.resize(2 * starts_.size());
+        ends_.resize(starts_.size());
     }
 
-    // A run still open when its row ends (a full row, or the last bytes of a short raster)
-    // closes at the last column read.
+    // Stores the row's runs: a run still open when its row ends (a full row, or the last bytes
+    // of a short raster) closes at the last column read. Below row 0 a run that starts in
+    // column 0 is held as the pixel (0, y) and the rest.
     void end_row() {
-        if (open_) emit(start_, x_ - 1);
-        open_ = false;
-        ink_.row_starts.push_back(static_cast<std::int32_t>(ink_.runs.size()));
+        if (in_ink_ != 0) ends_[end_count_++] = x_;
+        in_ink_ = 0;
+        std::vector<Run>& runs = ink_.runs;
+        const std::int32_t* const starts = starts_.data();
+        const std::int32_t* const ends = ends_.data();
+        std::size_t i = 0;
+        if (start_count_ > 0 && starts[0] == 0 && y_ > 0 && ends[0] > 1) {
+            runs.push_back({y_, 0, 0});
+            runs.push_back({y_, 1, ends[0] - 1});
+            i = 1;
+        }
+        for (; i < start_count_; ++i) runs.push_back({y_, starts[i], ends[i] - 1});
+        ink_.row_starts.push_back(static_cast<std::int32_t>(runs.size()));
+        listener_.row_done(y_);
         ++y_;
         x_ = 0;
+        start_count_ = 0;
+        end_count_ = 0;
     }
 
     InkRuns& ink_;
-    std::int32_t y_ = 0;      // the row being read
-    std::int32_t x_ = 0;      // its next column
-    bool open_ = false;       // a run is open
-    std::int32_t start_ = 0;  // the open run's first column
+    RowListener& listener_;
+    std::int32_t y_ = 0;                // the row being read
+    std::int32_t x_ = 0;                // its next column
+    std::uint64_t in_ink_ = 0;          // 1 when the bytes before ended in ink
+    std::vector<std::int32_t> starts_;  // the row's run starts so far, with EDGE_ROOM to spare
+    std::vector<std::int32_t> ends_;    // and its run ends
+    std::size_t start_count_ = 0;
+    std::size_t end_count_ = 0;
 };
 
 template <class Mask>
-InkRuns read_with(std::istream& in, std::int32_t width, std::int64_t claimed) {
-    InkRuns ink;
-    ink.width = width;
+[[gnu::always_inline]] inline void read_with(std::istream& in, std::int64_t claimed, InkRuns& ink,
+                                             RowListener& listener) {
     const std::int64_t capacity = std::min(claimed, CHUNK);
     // Value-initialised: the bytes past a short read are looked at, though never used.
     const auto chunk = std::make_unique<std::uint8_t[]>(static_cast<std::size_t>(capacity + TAIL));
     // Printed pages hold about one run per 64 pixels; reserving for that spares most regrowth,
     // and the cap keeps a header's claim from reserving what the file may not hold.
     ink.runs.reserve(static_cast<std::size_t>(std::min(claimed, 64 * CHUNK) / 64));
-    RunFinder<Mask> finder(ink);
+    RunFinder<Mask> finder(ink, listener);
     while (ink.bytes < claimed) {
         in.read(reinterpret_cast<char*>(chunk.get()), std::min(capacity, claimed - ink.bytes));
         const std::int64_t count = in.gcount();
@@ -133,14 +203,29 @@ InkRuns read_with(std::istream& in, std::int32_t width, std::int64_t claimed) {
     }
     finder.finish();
     ink.height = static_cast<std::int32_t>(ink.row_starts.size() - 1);
-    return ink;
 }
+
+void read_with_build_mask(std::istream& in, std::int64_t claimed, InkRuns& ink,
+                          RowListener& listener) {
+    read_with<BuildMask>(in, claimed, ink, listener);
+}
+
+#if defined(GLYPHRANK_HAS_AVX2)
+// The scan and everything inlined into it are compiled for AVX2 and the bit instructions
+// that come with it; called only where the processor has them.
+[[gnu::target("avx2,bmi,popcnt")]] void read_with_avx2(std::istream& in, std::int64_t claimed,
+                                                       InkRuns& ink, RowListener& listener) {
+    read_with<Avx2Mask>(in, claimed, ink, listener);
+}
+#endif
 
 }  // namespace
 
-InkRuns read_ink_runs(std::istream& in, std::int32_t width, std::int64_t claimed) {
+void read_ink_runs(std::istream& in, std::int32_t width, std::int64_t claimed, InkRuns& ink,
+                   RowListener& listener) {
+    ink.width = width;
 #if defined(GLYPHRANK_HAS_AVX2)
-    if (avx2_available()) return read_with<Avx2Mask>(in, width, claimed);
+    if (avx2_available()) return read_with_avx2(in, claimed, ink, listener);
 #endif
-    return read_with<BuildMask>(in, width, claimed);
+    read_with_build_mask(in, claimed, ink, listener);
 }

@@ -28,13 +28,33 @@ struct InkRuns {
     std::vector<Run> runs;
     std::vector<std::int32_t> row_starts{0};
 
+    // Empties it, keeping the memory for the next image.
+    void clear() {
+        width = 0;
+        height = 0;
+        bytes = 0;
+        runs.clear();
+        row_starts.assign(1, 0);
+    }
+
     // The runs of row y.
     const Run* row_begin(std::int32_t y) const { return runs.data() + row_starts[y]; }
     const Run* row_end(std::int32_t y) const { return runs.data() + row_starts[y + 1]; }
 };
 
-// Reads up to `claimed` raster bytes (rows of `width` bytes) from the stream and returns their
-// runs. The bytes pass through a small buffer that stays in cache and are not kept, so memory
-// follows the ink the file holds, not what its header claims. A raster cut short by the end of
-// the file or a read error ends where the bytes end; the rest is background.
-InkRuns read_ink_runs(std::istream& in, std::int32_t width, std::int64_t claimed);
+// Told of every row as soon as its runs are in InkRuns, while they are still in cache.
+class RowListener {
+  public:
+    virtual void row_done(std::int32_t y) = 0;
+
+  protected:
+    ~RowListener() = default;
+};
+
+// Reads up to `claimed` raster bytes (rows of `width` bytes) from the stream into ink, which
+// must be clear, and tells the listener of each row as it is done. The bytes pass through a
+// small buffer that stays in cache and are not kept, so memory follows the ink the file holds,
+// not what its header claims. A raster cut short by the end of the file or a read error ends
+// where the bytes end; the rest is background.
+void read_ink_runs(std::istream& in, std::int32_t width, std::int64_t claimed, InkRuns& ink,
+                   RowListener& listener);

@@ -19,10 +19,11 @@ namespace {
 int run(const Arguments& arguments) {
     std::ifstream list(arguments.list);
     std::ifstream image_file;
+    ImageColor image;
     std::vector<Glyph> candidates;
 
     std::string name;
-    while (read_name(list, name)) add_image(image_file, name, candidates, arguments);
+    while (read_name(list, name)) add_image(image_file, image, name, candidates, arguments);
 
     const Glyph* glyph = glyph_of_rank(candidates, arguments.k);
     if (glyph == nullptr) return EXIT_NO_GLYPH;

@@ -140,9 +140,10 @@ int handle_images(int rank, const std::vector<std::string>& names, const Argumen
     SharedCounter next(rank);
     const int status = unless_out_of_memory([&] {
         std::ifstream image_file;
+        ImageColor image;
         for (std::int64_t i = next.take(); i < static_cast<std::int64_t>(names.size());
              i = next.take()) {
-            add_image(image_file, names[static_cast<std::size_t>(i)], candidates, arguments);
+            add_image(image_file, image, names[static_cast<std::size_t>(i)], candidates, arguments);
         }
     });
     return agree(status);

@@ -77,8 +77,10 @@ inline std::uint64_t ink_mask_sse2(const std::uint8_t* block) {
            std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(high))} << 32;
 }
 
+// Whether the processor has AVX2 and the bit instructions that come with it (BMI1, POPCNT).
 inline bool avx2_available() {
-    return __builtin_cpu_supports("avx2") != 0;
+    return __builtin_cpu_supports("avx2") != 0 && __builtin_cpu_supports("bmi") != 0 &&
+           __builtin_cpu_supports("popcnt") != 0;
 }
 #endif
 

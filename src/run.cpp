@@ -46,12 +46,11 @@ bool read_name(std::istream& list, std::string& name) {
     }
 }
 
-void add_image(std::ifstream& image_file, const std::string& name, std::vector<Glyph>& candidates,
-               const Arguments& arguments) {
+void add_image(std::ifstream& image_file, ImageColor& image, const std::string& name,
+               std::vector<Glyph>& candidates, const Arguments& arguments) {
     image_file.open(name, std::ios::in);
-    auto image = std::make_unique<ImageColor>(image_file);
-    image->process_image(candidates, arguments.min_area, arguments.k);
-    image.reset();
+    image.read_pgm(image_file);
+    image.process_image(candidates, arguments.min_area, arguments.k);
     image_file.close();
 }
 

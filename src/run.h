@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "glyph.h"
+#include "image.h"
 
 constexpr int EXIT_PRINTED = 0;
 constexpr int EXIT_NO_GLYPH = 1;
@@ -58,10 +59,11 @@ bool parse_arguments(int argc, char** argv, Arguments& arguments);
 // which end the list alike. Running out of memory is not a read error: std::bad_alloc goes on.
 bool read_name(std::istream& list, std::string& name);
 
-// Opens the named image on image_file, adds its glyphs to candidates (keeping the k + 1
-// smallest) and closes it again. A file that cannot be opened is an image without pixels.
-void add_image(std::ifstream& image_file, const std::string& name, std::vector<Glyph>& candidates,
-               const Arguments& arguments);
+// Opens the named image on image_file, reads it into image, adds its glyphs to candidates
+// (keeping the k + 1 smallest) and closes it again. A file that cannot be opened is an image
+// without pixels. One image and one file serve a whole list.
+void add_image(std::ifstream& image_file, ImageColor& image, const std::string& name,
+               std::vector<Glyph>& candidates, const Arguments& arguments);
 
 // Merges other into candidates: both hold at most k + 1 glyphs each; afterwards candidates
 // holds the k + 1 smallest of both, the one of rank k + 1 at position k.
