@@ -40,7 +40,8 @@ int main(int argc, char** argv) {
     std::cin.get();
     if (!std::cin || width < 100 || height < 100) return 1;
     std::vector<unsigned char> raster(static_cast<size_t>(width) * height);
-    std::cin.read(reinterpret_cast<char*>(raster.data()), static_cast<std::streamsize>(raster.size()));
+    std::cin.read(reinterpret_cast<char*>(raster.data()),
+                  static_cast<std::streamsize>(raster.size()));
 
     const auto ink = [&](int x, int y) { raster[static_cast<size_t>(y) * width + x] = 0; };
     const std::vector<int> top = ragged(random, width);
