@@ -20,9 +20,10 @@
 // that head's first pixel comes before the set's own first pixel.
 void Components::row_done(std::int32_t y) {
     const auto end = static_cast<std::size_t>(ink_.row_starts[y + 1]);
-    if (y == 0) {  // as much as the reader reserved for the runs
-        link_.reserve(ink_.runs.capacity());
-        next_.reserve(ink_.runs.capacity());
+    if (end > link_.capacity()) {  // as the runs grow: by half, not double
+        const std::size_t capacity = std::max(end, link_.capacity() / 2 * 3);
+        link_.reserve(capacity);
+        next_.reserve(capacity);
     }
     link_.resize(end);
     next_.resize(end, -1);

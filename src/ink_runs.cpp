@@ -33,16 +33,19 @@ struct Avx2Mask {
 
 // A block holds at most this many run starts, and as many ends.
 constexpr std::size_t EDGES_PER_BLOCK = SCAN_BLOCK / 2;
-// Room the edge lists keep past their counts before a block is scanned: its edges and the
-// three spare slots of the last group of four.
-constexpr std::size_t EDGE_ROOM = EDGES_PER_BLOCK + 4;
+// Room the runs keep past those found before a block is scanned: its edges, the three spare
+// slots of the last group of four and the pixel split from a run in column 0.
+constexpr std::size_t RUN_ROOM = EDGES_PER_BLOCK + 4 + 1;
+// The runs grow by at least this many at a time.
+constexpr std::size_t RUN_GROWTH = 4096;
 
-// Writes column + the index of every set bit of bits to out, in order, and returns how many.
-// The fast form may write up to three more entries past them, whatever their values: the
-// sum is taken unsigned, as one for a bit that is not there may pass INT32_MAX.
-template <bool counts_bits>
-[[gnu::always_inline]] inline std::int32_t write_edges(std::int32_t* out, std::uint64_t bits,
-                                                       std::int32_t column) {
+// Writes column + the index of every set bit of bits to the field of out[0], out[1], ..., in
+// order, and returns how many. The fast form may write up to three more entries past them,
+// whatever their values: the sum is taken unsigned, as one for a bit that is not there may
+// pass INT32_MAX.
+template <bool counts_bits, std::int32_t Run::*field>
+[[gnu::always_inline]] inline std::size_t write_edges(Run* out, std::uint64_t bits,
+                                                      std::int32_t column) {
     const auto base = static_cast<std::uint32_t>(column);
     if constexpr (counts_bits) {
         // The top bit keeps the bit scan from meeting 0: no test for it, and a bit that is not
@@ -51,41 +54,36 @@ template <bool counts_bits>
             return static_cast<std::int32_t>(
                 base + static_cast<std::uint32_t>(__builtin_ctzll(rest | std::uint64_t{1} << 63)));
         };
-        const int count = std::popcount(bits);
+        const auto count = static_cast<std::size_t>(std::popcount(bits));
         // Most blocks hold at most four edges of a kind, so this loop rarely turns.
         for (;;) {
-            out[0] = edge(bits);
+            out[0].*field = edge(bits);
             bits &= bits - 1;
-            out[1] = edge(bits);
+            out[1].*field = edge(bits);
             bits &= bits - 1;
-            out[2] = edge(bits);
+            out[2].*field = edge(bits);
             bits &= bits - 1;
-            out[3] = edge(bits);
+            out[3].*field = edge(bits);
             bits &= bits - 1;
             if (bits == 0) return count;
             out += 4;
         }
     } else {
-        std::int32_t count = 0;
+        std::size_t count = 0;
         for (; bits != 0; bits &= bits - 1) {
-            out[count++] = static_cast<std::int32_t>(base + std::countr_zero(bits));
+            out[count++].*field = static_cast<std::int32_t>(base + std::countr_zero(bits));
         }
         return count;
     }
 }
 
-// Finds the ink runs of the raster as its bytes arrive, in pieces of any length. Within a row
-// the edges of its runs are listed apart, the starts (first ink column) and the ends (the
-// column after the last), so a block's edges need no pairing; a row's runs are the pairs.
+// Finds the ink runs of the raster as its bytes arrive, in pieces of any length, and writes
+// them straight into the runs. Within a row the edges of its runs are written apart, the
+// first columns and the last ones, so a block's edges need no pairing.
 template <class Mask>
 class RunFinder {
   public:
-    RunFinder(InkRuns& ink, RowListener& listener)
-        : ink_(ink),
-          listener_(listener),
-          starts_(std::min<std::size_t>(static_cast<std::size_t>(ink.width) / 2 + 1, 4096) +
-                  EDGE_ROOM),
-          ends_(starts_.size()) {}
+    RunFinder(InkRuns& ink, RowListener& listener) : ink_(ink), listener_(listener) {}
 
     [[gnu::always_inline]] void add(const std::uint8_t* bytes, std::int64_t count) {
         while (count > 0) {
@@ -99,9 +97,10 @@ class RunFinder {
         }
     }
 
-    // Ends a row that the raster left short.
+    // Ends a row that the raster left short, and leaves the runs with the runs found alone.
     void finish() {
         if (x_ > 0) end_row();
+        ink_.runs.resize(first_count_);
     }
 
   private:
@@ -110,11 +109,10 @@ class RunFinder {
     // locals: the stores of edges could otherwise be taken to change the members.
     [[gnu::always_inline]] void scan(const std::uint8_t* bytes, std::int32_t count) {
         std::uint64_t in_ink = in_ink_;
-        std::size_t start_count = start_count_;
-        std::size_t end_count = end_count_;
-        std::int32_t* starts = starts_.data();
-        std::int32_t* ends = ends_.data();
-        std::size_t room = starts_.size() - EDGE_ROOM;
+        std::size_t first_count = first_count_;
+        std::size_t last_count = last_count_;
+        Run* runs = ink_.runs.data();
+        std::size_t room = ink_.runs.size();
         for (std::int32_t offset = 0; offset < count; offset += SCAN_BLOCK) {
             std::uint64_t ink = Mask::of(bytes + offset);
             const std::int32_t valid = count - offset;
@@ -126,62 +124,65 @@ class RunFinder {
             if ((ink | in_ink) == 0) continue;  // background, the common case
             const std::uint64_t after_ink = (ink << 1) | in_ink;
             // An end past the held bytes belongs to the next piece, or to end_row.
-            const std::uint64_t start_bits = ink & ~after_ink;
-            const std::uint64_t end_bits = ~ink & after_ink & held;
+            const std::uint64_t firsts = ink & ~after_ink;
+            const std::uint64_t lasts = ~ink & after_ink & held;
             in_ink = ink >> (std::min(valid, SCAN_BLOCK) - 1) & 1;
-            if (start_count > room) {
-                make_room();
-                starts = starts_.data();
-                ends = ends_.data();
-                room = starts_.size() - EDGE_ROOM;
+            if (first_count + RUN_ROOM > room) {
+                make_room(first_count + RUN_ROOM);
+                runs = ink_.runs.data();
+                room = ink_.runs.size();
             }
             const std::int32_t column = x_ + offset;
-            start_count += write_edges<Mask::counts_bits>(starts + start_count, start_bits, column);
-            end_count += write_edges<Mask::counts_bits>(ends + end_count, end_bits, column);
+            first_count +=
+                write_edges<Mask::counts_bits, &Run::first>(runs + first_count, firsts, column);
+            // A bit of lasts is the column after a run's last pixel.
+            last_count +=
+                write_edges<Mask::counts_bits, &Run::last>(runs + last_count, lasts, column - 1);
         }
         in_ink_ = in_ink;
-        start_count_ = start_count;
-        end_count_ = end_count;
+        first_count_ = first_count;
+        last_count_ = last_count;
     }
 
-    void make_room() {
-        starts_.resize(2 * starts_.size());
-        ends_.resize(starts_.size());
-    }
-
-    // Stores the row's runs: a run still open when its row ends (a full row, or the last bytes
-    // of a short raster) closes at the last column read. Below row 0 a run that starts in
-    // column 0 is held as the pixel (0, y) and the rest.
-    void end_row() {
-        if (in_ink_ != 0) ends_[end_count_++] = x_;
-        in_ink_ = 0;
+    // Gives the runs at least count slots, and some more to spare. Their memory grows by half
+    // when it must, not double, which keeps a page of a million runs within its bound.
+    void make_room(std::size_t count) {
         std::vector<Run>& runs = ink_.runs;
-        const std::int32_t* const starts = starts_.data();
-        const std::int32_t* const ends = ends_.data();
-        std::size_t i = 0;
-        if (start_count_ > 0 && starts[0] == 0 && y_ > 0 && ends[0] > 1) {
-            runs.push_back({y_, 0, 0});
-            runs.push_back({y_, 1, ends[0] - 1});
-            i = 1;
+        const std::size_t size = std::max(count, runs.size() + RUN_GROWTH);
+        if (size > runs.capacity()) runs.reserve(std::max(size, runs.capacity() / 2 * 3));
+        runs.resize(size);
+    }
+
+    // Completes the row's runs: a run still open when its row ends (a full row, or the last
+    // bytes of a short raster) closes at the last column read. Below row 0 a run that starts
+    // in column 0 is held as the pixel (0, y) and the rest.
+    void end_row() {
+        if (first_count_ + RUN_ROOM > ink_.runs.size()) make_room(first_count_ + RUN_ROOM);
+        Run* const runs = ink_.runs.data();
+        if (in_ink_ != 0) runs[last_count_].last = x_ - 1;
+        in_ink_ = 0;
+        const auto begin = static_cast<std::size_t>(ink_.row_starts.back());
+        if (first_count_ > begin && y_ > 0 && runs[begin].first == 0 && runs[begin].last > 0) {
+            std::copy_backward(runs + begin, runs + first_count_, runs + first_count_ + 1);
+            runs[begin] = {y_, 0, 0};
+            runs[begin + 1].first = 1;
+            ++first_count_;
         }
-        for (; i < start_count_; ++i) runs.push_back({y_, starts[i], ends[i] - 1});
-        ink_.row_starts.push_back(static_cast<std::int32_t>(runs.size()));
+        for (std::size_t i = begin; i < first_count_; ++i) runs[i].row = y_;
+        last_count_ = first_count_;
+        ink_.row_starts.push_back(static_cast<std::int32_t>(first_count_));
         listener_.row_done(y_);
         ++y_;
         x_ = 0;
-        start_count_ = 0;
-        end_count_ = 0;
     }
 
     InkRuns& ink_;
     RowListener& listener_;
-    std::int32_t y_ = 0;                // the row being read
-    std::int32_t x_ = 0;                // its next column
-    std::uint64_t in_ink_ = 0;          // 1 when the bytes before ended in ink
-    std::vector<std::int32_t> starts_;  // the row's run starts so far, with EDGE_ROOM to spare
-    std::vector<std::int32_t> ends_;    // and its run ends
-    std::size_t start_count_ = 0;
-    std::size_t end_count_ = 0;
+    std::int32_t y_ = 0;           // the row being read
+    std::int32_t x_ = 0;           // its next column
+    std::uint64_t in_ink_ = 0;     // 1 when the bytes before ended in ink
+    std::size_t first_count_ = 0;  // runs whose first column is written
+    std::size_t last_count_ = 0;   // runs whose last column is written
 };
 
 template <class Mask>
@@ -191,7 +192,8 @@ template <class Mask>
     // Value-initialised: the bytes past a short read are looked at, though never used.
     const auto chunk = std::make_unique<std::uint8_t[]>(static_cast<std::size_t>(capacity + TAIL));
     // Printed pages hold about one run per 64 pixels; reserving for that spares most regrowth,
-    // and the cap keeps a header's claim from reserving what the file may not hold.
+    // and the cap keeps a header's claim from reserving what the file may not hold. The runs
+    // hold slots past those found while they are read.
     ink.runs.reserve(static_cast<std::size_t>(std::min(claimed, 64 * CHUNK) / 64));
     RunFinder<Mask> finder(ink, listener);
     while (ink.bytes < claimed) {
