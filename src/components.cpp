@@ -151,6 +151,20 @@ void Components::hand_inner_sets_to_heads() {
     }
 }
 
+std::int32_t Components::next_root(std::int32_t run) const {
+    const std::int32_t* const link = link_.data();
+    const std::int32_t count = run_count();
+    // Most runs are not roots: eight links at a time, by their sign bits.
+    constexpr std::int32_t STEP = 8;
+    for (; count - run >= STEP; run += STEP) {
+        std::int32_t any = 0;
+        for (std::int32_t i = 0; i < STEP; ++i) any |= link[run + i];
+        if (any < 0) break;
+    }
+    while (run < count && link[run] >= 0) ++run;
+    return run;
+}
+
 Extent Components::extent(std::int32_t root) const {
     const Run& first = ink_.runs[root];
     if (alone(link_[root]))

@@ -43,6 +43,8 @@ class Components final : public RowListener {
     // Whether run is its component's first run: the roots, taken in index order, are the
     // components in the order the scan meets them.
     bool is_root(std::int32_t run) const { return link_[run] < 0; }
+    // The first root at or after run, or run_count() if none is.
+    std::int32_t next_root(std::int32_t run) const;
     std::int32_t find_root(std::int32_t run) {
         while (link_[run] >= 0) {
             const std::int32_t up = link_[run];
@@ -109,7 +111,7 @@ class Components final : public RowListener {
     [[gnu::noinline]] std::int32_t join(std::int32_t root, std::int32_t other_root);
 
     const InkRuns& ink_;
-    std::vector<std::int32_t> link_;
+    std::vector<std::int32_t, UninitialisedAllocator<std::int32_t>> link_;
     std::vector<std::int32_t> next_;
     std::vector<Growth> growth_;
     std::vector<Touch> touches_;

@@ -15,37 +15,21 @@ void put_length(std::string& code, std::uint64_t length) {
     code.push_back(static_cast<char>(length));
 }
 
-// Reads the stretches of a code in order: '1' first, then alternating.
-class Stretches {
-  public:
-    explicit Stretches(const std::string& code)
-        : at_(reinterpret_cast<const std::uint8_t*>(code.data())), end_(at_ + code.size()) {}
-
-    // Moves to the next stretch; false after the last.
-    bool next() {
-        if (at_ == end_) return false;
-        std::uint64_t length = 0;
-        for (int shift = 0;; shift += 7) {
-            const std::uint8_t byte = *at_++;
-            length |= std::uint64_t{byte & 0x7fu} << shift;
-            if (byte < 0x80 || at_ == end_) break;
-        }
-        left = length;
-        zeros = started_ && !zeros;
-        started_ = true;
-        return true;
-    }
-
-    std::uint64_t left = 0;  // characters of the current stretch still to compare
-    bool zeros = false;      // the current stretch is of '0'
-
-  private:
-    const std::uint8_t* at_;
-    const std::uint8_t* end_;
-    bool started_ = false;
-};
-
 }  // namespace
+
+bool Stretches::next() {
+    if (at_ == end_) return false;
+    std::uint64_t length = 0;
+    for (int shift = 0;; shift += 7) {
+        const std::uint8_t byte = *at_++;
+        length |= std::uint64_t{byte & 0x7fu} << shift;
+        if (byte < 0x80 || at_ == end_) break;
+    }
+    left = length;
+    zeros = started_ && !zeros;
+    started_ = true;
+    return true;
+}
 
 Glyph Glyph::from_text(std::string_view text) {
     GlyphBuilder builder;
@@ -63,14 +47,14 @@ Glyph Glyph::from_code(std::string code) {
 
 std::string Glyph::text() const {
     std::string text;
-    Stretches s(code_);
+    Stretches s(*this);
     while (s.next()) text.append(s.left, s.zeros ? '0' : '1');
     return text;
 }
 
 std::int64_t Glyph::length() const {
     std::int64_t length = 0;
-    Stretches s(code_);
+    Stretches s(*this);
     while (s.next()) length += static_cast<std::int64_t>(s.left);
     return length;
 }
@@ -97,7 +81,7 @@ bool Glyph::write_line(std::FILE* out) const {
             }
         }
     };
-    Stretches s(code_);
+    Stretches s(*this);
     while (s.next()) put(s.zeros ? '0' : '1', s.left);
     put('\n', 1);
     written = written && std::fwrite(piece, 1, used, out) == used;
@@ -105,8 +89,8 @@ bool Glyph::write_line(std::FILE* out) const {
 }
 
 Glyph::Order order(const Glyph& a, const Glyph& b) {
-    Stretches x(a.code_);
-    Stretches y(b.code_);
+    Stretches x(a);
+    Stretches y(b);
     for (;;) {
         // Past empty stretches (only the first can be) and finished ones.
         while (x.left == 0 && x.next()) {
@@ -151,4 +135,40 @@ Glyph GlyphBuilder::finish(std::int64_t length) {
     end_ = 0;
     zeros_ = 0;
     return glyph;
+}
+
+bool InkOrder::take(bool zeros, std::uint64_t count) {
+    while (count > 0) {
+        while (other_.left == 0 && other_.next()) {
+        }
+        if (other_.left == 0) {  // the glyph's text ended first
+            order_ = Glyph::Order::Extends;
+            return false;
+        }
+        if (other_.zeros != zeros) {
+            order_ = zeros ? Glyph::Order::Less : Glyph::Order::Greater;
+            return false;
+        }
+        const std::uint64_t common = std::min(count, other_.left);
+        count -= common;
+        other_.left -= common;
+    }
+    return true;
+}
+
+bool InkOrder::ink(std::int64_t position, std::int64_t count) {
+    if (order_ != Glyph::Order::Equal) return false;
+    if (count <= 0) return true;
+    const bool same = take(false, static_cast<std::uint64_t>(position - end_)) &&
+                      take(true, static_cast<std::uint64_t>(count));
+    end_ = position + count;
+    return same;
+}
+
+Glyph::Order InkOrder::finish(std::int64_t length) {
+    if (order_ != Glyph::Order::Equal) return order_;
+    if (length > end_ && !take(false, static_cast<std::uint64_t>(length - end_))) return order_;
+    while (other_.left == 0 && other_.next()) {
+    }
+    return other_.left == 0 ? Glyph::Order::Equal : Glyph::Order::Prefix;
 }

@@ -51,6 +51,46 @@ class Glyph {
     std::string code_;
 };
 
+// Reads the stretches of a glyph in order: '1' first, then alternating.
+class Stretches {
+  public:
+    explicit Stretches(const Glyph& glyph)
+        : at_(reinterpret_cast<const std::uint8_t*>(glyph.code().data())),
+          end_(at_ + glyph.code().size()) {}
+
+    // Moves to the next stretch; false after the last.
+    bool next();
+
+    std::uint64_t left = 0;  // characters of the current stretch still to compare
+    bool zeros = false;      // the current stretch is of '0'
+
+  private:
+    const std::uint8_t* at_;
+    const std::uint8_t* end_;
+    bool started_ = false;
+};
+
+// Compares with a glyph a text given by its ink, as GlyphBuilder takes it, without building
+// the text's glyph: the order is known at the first character that differs.
+class InkOrder {
+  public:
+    explicit InkOrder(const Glyph& other) : other_(other) {}
+
+    // Marks text[position .. position + count) as '0'; position is past all earlier ink. False
+    // once the order is decided: no later ink can change it.
+    bool ink(std::int64_t position, std::int64_t count);
+    // Where the text of `length` characters stands against the glyph.
+    Glyph::Order finish(std::int64_t length);
+
+  private:
+    // Compares the next count characters, all '0' or all '1'; false once decided.
+    bool take(bool zeros, std::uint64_t count);
+
+    Stretches other_;
+    std::int64_t end_ = 0;                      // the text so far ends here
+    Glyph::Order order_ = Glyph::Order::Equal;  // Equal while undecided
+};
+
 // Builds a glyph from its ink, given in increasing positions of the text.
 class GlyphBuilder {
   public:

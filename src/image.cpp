@@ -47,8 +47,9 @@ void ImageColor::process_image(std::vector<Glyph>& candidates, std::int32_t min_
         return;
     }
     Shortlist shortlist(candidates, k);
-    for (std::int32_t run = 0; run < components_.run_count(); ++run) {
-        if (!components_.is_root(run)) continue;
+    const std::int32_t runs = components_.run_count();
+    for (std::int32_t run = components_.next_root(0); run < runs;
+         run = components_.next_root(run + 1)) {
         create_box(run);
         if (area <= min_area) continue;
         if (shortlist.ranked() && !first_row_may_precede(shortlist.bound())) continue;
@@ -71,17 +72,18 @@ void ImageColor::create_box(std::int32_t root) {
 // alone: most glyphs differ from the bound there.
 bool ImageColor::first_row_may_precede(const Glyph& bound) {
     const Run* const runs = ink_.runs.data();
+    InkOrder first_row(bound);
     // The root is the component's first run of its first row: no earlier run of that row is
     // the component's.
     for (const Run* run = runs + component_; run != ink_.row_end(min_y) && run->first <= max_x;
          ++run) {
         if (components_.find_root(static_cast<std::int32_t>(run - runs)) != component_) continue;
-        builder_.ink(run->first - min_x, run->last - run->first + 1);
+        if (!first_row.ink(run->first - min_x, run->last - run->first + 1)) break;
     }
     // The first row is a prefix of the glyph: unless it is a proper prefix of the bound too,
     // it decides.
-    const Glyph::Order first_row = order(builder_.finish(max_x - min_x + 1), bound);
-    return first_row == Glyph::Order::Prefix || first_row == Glyph::Order::Less;
+    const Glyph::Order order = first_row.finish(max_x - min_x + 1);
+    return order == Glyph::Order::Prefix || order == Glyph::Order::Less;
 }
 
 // The current component's glyph, from its runs in row-major order.

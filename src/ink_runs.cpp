@@ -147,7 +147,7 @@ class RunFinder {
     // Gives the runs at least count slots, and some more to spare. Their memory grows by half
     // when it must, not double, which keeps a page of a million runs within its bound.
     void make_room(std::size_t count) {
-        std::vector<Run>& runs = ink_.runs;
+        auto& runs = ink_.runs;
         const std::size_t size = std::max(count, runs.size() + RUN_GROWTH);
         if (size > runs.capacity()) runs.reserve(std::max(size, runs.capacity() / 2 * 3));
         runs.resize(size);

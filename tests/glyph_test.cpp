@@ -7,6 +7,9 @@
 
 #include <cstdio>
 #include <random>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "row_scan.h"
 
@@ -73,6 +76,48 @@ TEST(Glyph, OrdersAsItsTextOnGeneratedPairs) {
         const bool prefix = a.size() < b.size() && b.compare(0, a.size(), a) == 0;
         ASSERT_EQ(order(ga, gb) == Glyph::Order::Prefix, prefix);
         ASSERT_EQ(order(gb, ga) == Glyph::Order::Extends, prefix);
+    }
+}
+
+// The ink of a text as GlyphBuilder and InkOrder take it, a '0' stretch now and then given in
+// two touching pieces.
+std::vector<std::pair<std::int64_t, std::int64_t>> ink_of(std::mt19937& random,
+                                                          const std::string& text) {
+    std::vector<std::pair<std::int64_t, std::int64_t>> ink;
+    for (std::size_t i = 0; i < text.size();) {
+        if (text[i] != '0') {
+            ++i;
+            continue;
+        }
+        const std::size_t end =
+            text.find('1', i) == std::string::npos ? text.size() : text.find('1', i);
+        const auto split = static_cast<std::int64_t>(i + random() % (end - i + 1));
+        const auto start = static_cast<std::int64_t>(i);
+        ink.push_back({start, split - start});
+        ink.push_back({split, static_cast<std::int64_t>(end) - split});
+        i = end;
+    }
+    return ink;
+}
+
+TEST(InkOrder, AgreesWithTheOrderOfBuiltGlyphs) {
+    std::mt19937 random(15);
+    for (int round = 0; round < 20000; ++round) {
+        const int longest = round % 3 == 0 ? 5000 : round % 3 == 1 ? 70 : 3;
+        const std::string a = random_text(random, 1 + random() % 12, longest);
+        const std::string b = random() % 4 == 0 ? random_text(random, 1 + random() % 12, longest)
+                                                : relative_of(random, a);
+        const Glyph gb = Glyph::from_text(b);
+        InkOrder ink_order(gb);
+        bool open = true;
+        for (const auto& [position, count] : ink_of(random, a)) {
+            const bool more = ink_order.ink(position, count);
+            ASSERT_TRUE(open || !more) << "ink after the order was decided";
+            open = more;
+        }
+        ASSERT_EQ(ink_order.finish(static_cast<std::int64_t>(a.size())),
+                  order(Glyph::from_text(a), gb))
+            << a << " vs " << b;
     }
 }
 
