@@ -113,31 +113,41 @@ class RunFinder {
         std::size_t last_count = last_count_;
         Run* runs = ink_.runs.data();
         std::size_t room = ink_.runs.size();
-        for (std::int32_t offset = 0; offset < count; offset += SCAN_BLOCK) {
-            std::uint64_t ink = Mask::of(bytes + offset);
-            const std::int32_t valid = count - offset;
-            std::uint64_t held = ~std::uint64_t{0};
-            if (valid < SCAN_BLOCK) {
-                held = (std::uint64_t{1} << valid) - 1;
-                ink &= held;
-            }
-            if ((ink | in_ink) == 0) continue;  // background, the common case
+        // The edges of one block: held marks its bytes that belong to the piece, top the last.
+        const auto block_edges = [&](std::uint64_t ink, std::uint64_t held, int top,
+                                     std::int32_t column) {
             const std::uint64_t after_ink = (ink << 1) | in_ink;
             // An end past the held bytes belongs to the next piece, or to end_row.
             const std::uint64_t firsts = ink & ~after_ink;
             const std::uint64_t lasts = ~ink & after_ink & held;
-            in_ink = ink >> (std::min(valid, SCAN_BLOCK) - 1) & 1;
+            in_ink = ink >> top & 1;
             if (first_count + RUN_ROOM > room) {
                 make_room(first_count + RUN_ROOM);
                 runs = ink_.runs.data();
                 room = ink_.runs.size();
             }
-            const std::int32_t column = x_ + offset;
             first_count +=
                 write_edges<Mask::counts_bits, &Run::first>(runs + first_count, firsts, column);
             // A bit of lasts is the column after a run's last pixel.
             last_count +=
                 write_edges<Mask::counts_bits, &Run::last>(runs + last_count, lasts, column - 1);
+        };
+        // Whole blocks. Most are background with no run open: a loop of their own skips them.
+        const std::int32_t whole = count - count % SCAN_BLOCK;
+        std::int32_t offset = 0;
+        for (;;) {
+            if (in_ink == 0) {
+                while (offset < whole && Mask::of(bytes + offset) == 0) offset += SCAN_BLOCK;
+            }
+            if (offset >= whole) break;
+            block_edges(Mask::of(bytes + offset), ~std::uint64_t{0}, 63, x_ + offset);
+            offset += SCAN_BLOCK;
+        }
+        if (offset < count) {  // the piece's last bytes, part of a block
+            const int valid = count - offset;
+            const std::uint64_t held = (std::uint64_t{1} << valid) - 1;
+            const std::uint64_t ink = Mask::of(bytes + offset) & held;
+            if ((ink | in_ink) != 0) block_edges(ink, held, valid - 1, x_ + offset);
         }
         in_ink_ = in_ink;
         first_count_ = first_count;
