@@ -73,7 +73,7 @@ void Components::label_column_0(std::int32_t y) {
     if (above_column_0_ && y > 1 && inner_at_1) touches_.push_back({inner, column_0_head_});
     if (!column_0) return;
     if (above_column_0_) {
-        add_run(column_0_head_, begin, 0, 1, y);
+        add_run(column_0_head_, link_[column_0_head_], begin, 0, 1, y);
     } else {
         column_0_head_ = begin;
         new_component(begin);
@@ -124,19 +124,30 @@ void Components::join_with_row_above(std::int32_t y) {
         if (above->first > stop) {
             new_component(i);
         } else {
-            // The run above is mostly still a root; a later one that reaches too is rare.
-            root = find_root(above->root);
-            above->root = root;
-            for (Span* reach = above + 1; reach->first <= stop; ++reach) {
-                root = join(root, find_root(reach->root));
-                reach->root = root;
+            // Mostly the run above names its root still and the next one does not reach.
+            root = above->root;
+            std::int32_t link = link_[root];
+            if (link >= 0 || (above + 1)->first <= stop) {
+                root = join_reached(above, stop);
+                link = link_[root];
             }
-            add_run(root, i, first, stop, y);
+            add_run(root, link, i, first, stop, y);
         }
         *span++ = {first, stop, root};
     }
     *span = PAST_ROW;
     std::swap(above_, spans_);
+}
+
+// The root of everything the spans from reach on reach before stop, which they then name.
+std::int32_t Components::join_reached(Span* reach, std::int32_t stop) {
+    std::int32_t root = find_root(reach->root);
+    reach->root = root;
+    for (++reach; reach->first <= stop; ++reach) {
+        root = join(root, find_root(reach->root));
+        reach->root = root;
+    }
+    return root;
 }
 
 // Each inner set goes to the earliest head that touches it, if that head starts first.
@@ -186,16 +197,19 @@ std::int32_t Components::start_growth(std::int32_t root) {
     return link_[root];
 }
 
-inline Components::Growth& Components::growth_of(std::int32_t root) {
-    const std::int32_t link = link_[root];
+inline Components::Growth& Components::growth_of(std::int32_t root, std::int32_t link) {
     return growth_[growth_index(alone(link) ? start_growth(root) : link)];
 }
 
-// Adds run, columns first..stop - 1 of row y, to root's component; it comes after every run
-// the component has.
-inline void Components::add_run(std::int32_t root, std::int32_t run, std::int32_t first,
-                                std::int32_t stop, std::int32_t y) {
-    Growth& growth = growth_of(root);
+inline Components::Growth& Components::growth_of(std::int32_t root) {
+    return growth_of(root, link_[root]);
+}
+
+// Adds run, columns first..stop - 1 of row y, to root's component, whose link is link; it
+// comes after every run the component has.
+inline void Components::add_run(std::int32_t root, std::int32_t link, std::int32_t run,
+                                std::int32_t first, std::int32_t stop, std::int32_t y) {
+    Growth& growth = growth_of(root, link);
     const std::int32_t previous_last = growth.last_run;
     growth.area += stop - first;
     growth.min_x = std::min(growth.min_x, first);

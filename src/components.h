@@ -105,9 +105,11 @@ class Components final : public RowListener {
 
     void new_component(std::int32_t run);
     std::int32_t start_growth(std::int32_t root);
+    Growth& growth_of(std::int32_t root, std::int32_t link);
     Growth& growth_of(std::int32_t root);
-    void add_run(std::int32_t root, std::int32_t run, std::int32_t first, std::int32_t stop,
-                 std::int32_t y);
+    void add_run(std::int32_t root, std::int32_t link, std::int32_t run, std::int32_t first,
+                 std::int32_t stop, std::int32_t y);
+    [[gnu::noinline]] std::int32_t join_reached(Span* reach, std::int32_t stop);
     [[gnu::noinline]] std::int32_t join(std::int32_t root, std::int32_t other_root);
 
     const InkRuns& ink_;
