@@ -16,7 +16,7 @@ constexpr std::int64_t CHUNK = std::int64_t{1} << 17;
 constexpr std::int64_t TAIL = SCAN_BLOCK;
 
 // The scan's masks as types, so that each form gets a finder of its own. Where the processor
-// counts bits in one instruction, a block's run edges are written four at a time without a
+// counts bits in one instruction, a block's run edges are written two at a time without a
 // branch per edge; elsewhere one at a time.
 struct BuildMask {
     static std::uint64_t of(const std::uint8_t* block) { return ink_mask(block); }
@@ -33,14 +33,14 @@ struct Avx2Mask {
 
 // A block holds at most this many run starts, and as many ends.
 constexpr std::size_t EDGES_PER_BLOCK = SCAN_BLOCK / 2;
-// Room the runs keep past those found before a block is scanned: its edges, the three spare
-// slots of the last group of four and the pixel split from a run in column 0.
-constexpr std::size_t RUN_ROOM = EDGES_PER_BLOCK + 4 + 1;
+// Room the runs keep past those found before a block is scanned: its edges, the spare slot of
+// the last pair and the pixel split from a run in column 0.
+constexpr std::size_t RUN_ROOM = EDGES_PER_BLOCK + 2 + 1;
 // The runs grow by at least this many at a time.
 constexpr std::size_t RUN_GROWTH = 4096;
 
 // Writes column + the index of every set bit of bits to the field of out[0], out[1], ..., in
-// order, and returns how many. The fast form may write up to three more entries past them,
+// order, and returns how many. The fast form may write one more entry past them,
 // whatever their values: the sum is taken unsigned, as one for a bit that is not there may
 // pass INT32_MAX.
 template <bool counts_bits, std::int32_t Run::*field>
@@ -55,18 +55,14 @@ template <bool counts_bits, std::int32_t Run::*field>
                 base + static_cast<std::uint32_t>(__builtin_ctzll(rest | std::uint64_t{1} << 63)));
         };
         const auto count = static_cast<std::size_t>(std::popcount(bits));
-        // Most blocks hold at most four edges of a kind, so this loop rarely turns.
+        // Two a turn: four or eight spend more on spare writes than they save in turns.
         for (;;) {
             out[0].*field = edge(bits);
             bits &= bits - 1;
             out[1].*field = edge(bits);
             bits &= bits - 1;
-            out[2].*field = edge(bits);
-            bits &= bits - 1;
-            out[3].*field = edge(bits);
-            bits &= bits - 1;
             if (bits == 0) return count;
-            out += 4;
+            out += 2;
         }
     } else {
         std::size_t count = 0;
