@@ -39,13 +39,12 @@ constexpr std::size_t RUN_ROOM = EDGES_PER_BLOCK + 2 + 1;
 // The runs grow by at least this many at a time.
 constexpr std::size_t RUN_GROWTH = 4096;
 
-// Writes column + the index of every set bit of bits to the field of out[0], out[1], ..., in
-// order, and returns how many. The fast form may write one more entry past them,
-// whatever their values: the sum is taken unsigned, as one for a bit that is not there may
-// pass INT32_MAX.
-template <bool counts_bits, std::int32_t Run::*field>
+// Stores column + the index of every set bit of bits in out[0], out[1], ..., in order, with
+// store(run, edge), and returns how many. The fast form may store one more past them, whatever
+// its value: the sum is taken unsigned, as one for a bit that is not there may pass INT32_MAX.
+template <bool counts_bits, class Store>
 [[gnu::always_inline]] inline std::size_t write_edges(Run* out, std::uint64_t bits,
-                                                      std::int32_t column) {
+                                                      std::int32_t column, Store store) {
     const auto base = static_cast<std::uint32_t>(column);
     if constexpr (counts_bits) {
         // The top bit keeps the bit scan from meeting 0: no test for it, and a bit that is not
@@ -57,9 +56,9 @@ template <bool counts_bits, std::int32_t Run::*field>
         const auto count = static_cast<std::size_t>(std::popcount(bits));
         // Two a turn: four or eight spend more on spare writes than they save in turns.
         for (;;) {
-            out[0].*field = edge(bits);
+            store(out[0], edge(bits));
             bits &= bits - 1;
-            out[1].*field = edge(bits);
+            store(out[1], edge(bits));
             bits &= bits - 1;
             if (bits == 0) return count;
             out += 2;
@@ -67,7 +66,7 @@ template <bool counts_bits, std::int32_t Run::*field>
     } else {
         std::size_t count = 0;
         for (; bits != 0; bits &= bits - 1) {
-            out[count++].*field = static_cast<std::int32_t>(base + std::countr_zero(bits));
+            store(out[count++], static_cast<std::int32_t>(base + std::countr_zero(bits)));
         }
         return count;
     }
@@ -109,6 +108,13 @@ class RunFinder {
         std::size_t last_count = last_count_;
         Run* runs = ink_.runs.data();
         std::size_t room = ink_.runs.size();
+        // A run's row goes with its first column.
+        const std::int32_t y = y_;
+        const auto store_first = [y](Run& run, std::int32_t edge) {
+            run.row = y;
+            run.first = edge;
+        };
+        const auto store_last = [](Run& run, std::int32_t edge) { run.last = edge; };
         // The edges of one block: held marks its bytes that belong to the piece, top the last.
         const auto block_edges = [&](std::uint64_t ink, std::uint64_t held, int top,
                                      std::int32_t column) {
@@ -123,10 +129,10 @@ class RunFinder {
                 room = ink_.runs.size();
             }
             first_count +=
-                write_edges<Mask::counts_bits, &Run::first>(runs + first_count, firsts, column);
+                write_edges<Mask::counts_bits>(runs + first_count, firsts, column, store_first);
             // A bit of lasts is the column after a run's last pixel.
             last_count +=
-                write_edges<Mask::counts_bits, &Run::last>(runs + last_count, lasts, column - 1);
+                write_edges<Mask::counts_bits>(runs + last_count, lasts, column - 1, store_last);
         };
         // Whole blocks. Most are background with no run open: a loop of their own skips them.
         const std::int32_t whole = count - count % SCAN_BLOCK;
@@ -174,7 +180,6 @@ class RunFinder {
             runs[begin + 1].first = 1;
             ++first_count_;
         }
-        for (std::size_t i = begin; i < first_count_; ++i) runs[i].row = y_;
         last_count_ = first_count_;
         ink_.row_starts.push_back(static_cast<std::int32_t>(first_count_));
         listener_.row_done(y_);
