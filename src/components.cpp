@@ -116,9 +116,9 @@ void Components::join_with_row_above(std::int32_t y) {
     spans_.resize(static_cast<std::size_t>(end - i) + 1);
     Span* span = spans_.data();
     Span* above = above_.data();  // the first run above that may reach the current one
-    for (; i < end; ++i) {
-        const std::int32_t first = runs[i].first;
-        const std::int32_t stop = runs[i].last + 1;
+    for (const Run* run = runs + i; i < end; ++i, ++run) {
+        const std::int32_t first = run->first;
+        const std::int32_t stop = run->last + 1;
         while (above->end < first) ++above;
         std::int32_t root = i;
         if (above->first > stop) {
