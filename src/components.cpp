@@ -20,13 +20,17 @@
 // that head's first pixel comes before the set's own first pixel.
 void Components::row_done(std::int32_t y) {
     const auto end = static_cast<std::size_t>(ink_.row_starts[y + 1]);
-    if (end > link_.capacity()) {  // as the runs grow: by half, not double
-        const std::size_t capacity = std::max(end, link_.capacity() / 2 * 3);
-        link_.reserve(capacity);
-        next_.reserve(capacity);
+    if (end > link_.size()) {
+        // As many as the reader has room for runs: they grow with the runs, seldom, and by half.
+        const std::size_t size = std::max(end, ink_.runs.size());
+        if (size > link_.capacity()) {
+            const std::size_t capacity = std::max(size, link_.capacity() / 2 * 3);
+            link_.reserve(capacity);
+            next_.reserve(capacity);
+        }
+        link_.resize(size);
+        next_.resize(size, -1);
     }
-    link_.resize(end);
-    next_.resize(end, -1);
     if (y == 0) {
         label_row_0();
     } else {
@@ -50,6 +54,8 @@ void Components::clear() {
 }
 
 void Components::finish() {
+    link_.resize(ink_.runs.size());
+    next_.resize(ink_.runs.size());
     hand_inner_sets_to_heads();
     touches_.clear();
 }
