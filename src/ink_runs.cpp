@@ -15,12 +15,23 @@ namespace {
 constexpr std::int64_t CHUNK = std::int64_t{1} << 17;
 constexpr std::int64_t TAIL = SCAN_BLOCK;
 
-// The scan's masks as types, so that each form gets a finder of its own. Where the processor
-// counts bits in one instruction, a block's run edges are written two at a time without a
-// branch per edge; elsewhere one at a time.
+// Where the scan of a row stands between the pieces of it that the buffer brings.
+struct ScanState {
+    InkRuns& ink;
+    std::int32_t y = 0;           // the row being read
+    std::int32_t x = 0;           // its next column
+    std::uint64_t in_ink = 0;     // 1 when the bytes before ended in ink
+    std::size_t first_count = 0;  // runs whose first column is written
+    std::size_t last_count = 0;   // runs whose last column is written
+};
+
+// The scan's masks as types, each with the scan of a piece of a row built for it. Where the
+// processor counts bits in one instruction, a block's run edges are written two at a time
+// without a branch per edge; elsewhere one at a time.
 struct BuildMask {
     static std::uint64_t of(const std::uint8_t* block) { return ink_mask(block); }
     static constexpr bool counts_bits = false;
+    static void scan(ScanState& state, const std::uint8_t* bytes, std::int32_t count);
 };
 #if defined(GLYPHRANK_HAS_AVX2)
 struct Avx2Mask {
@@ -28,6 +39,7 @@ struct Avx2Mask {
         return ink_mask_avx2(block);
     }
     static constexpr bool counts_bits = true;
+    static void scan(ScanState& state, const std::uint8_t* bytes, std::int32_t count);
 };
 #endif
 
@@ -72,21 +84,102 @@ template <bool counts_bits, class Store>
     }
 }
 
+// Gives the runs at least count slots, and some more to spare. Their memory grows by half
+// when it must, not double, which keeps a page of a million runs within its bound.
+void make_room(InkRuns& ink, std::size_t count) {
+    auto& runs = ink.runs;
+    const std::size_t size = std::max(count, runs.size() + RUN_GROWTH);
+    if (size > runs.capacity()) runs.reserve(std::max(size, runs.capacity() / 2 * 3));
+    runs.resize(size);
+}
+
+// Scans bytes[0..count), columns state.x.. of row state.y. Reads whole blocks, so up to a
+// block past count must be readable; bits past count are cleared before they are looked at.
+// Works on locals, in a function of its own: the stores of edges could otherwise be taken to
+// change the state, and the reading around it would leave the loop fewer registers.
+template <class Mask>
+[[gnu::always_inline]] inline void scan_piece(ScanState& state, const std::uint8_t* bytes,
+                                              std::int32_t count) {
+    std::uint64_t in_ink = state.in_ink;
+    std::size_t first_count = state.first_count;
+    std::size_t last_count = state.last_count;
+    Run* runs = state.ink.runs.data();
+    std::size_t room = state.ink.runs.size();
+    // A run's row goes with its first column.
+    const std::int32_t y = state.y;
+    const auto store_first = [y](Run& run, std::int32_t edge) {
+        run.row = y;
+        run.first = edge;
+    };
+    const auto store_last = [](Run& run, std::int32_t edge) { run.last = edge; };
+    // The edges of one block: held marks its bytes that belong to the piece, top the last.
+    const auto block_edges = [&](std::uint64_t ink, std::uint64_t held, int top,
+                                 std::int32_t column) {
+        const std::uint64_t after_ink = (ink << 1) | in_ink;
+        // An end past the held bytes belongs to the next piece, or to end_row.
+        const std::uint64_t firsts = ink & ~after_ink;
+        const std::uint64_t lasts = ~ink & after_ink & held;
+        in_ink = ink >> top & 1;
+        if (first_count + RUN_ROOM > room) {
+            make_room(state.ink, first_count + RUN_ROOM);
+            runs = state.ink.runs.data();
+            room = state.ink.runs.size();
+        }
+        first_count +=
+            write_edges<Mask::counts_bits>(runs + first_count, firsts, column, store_first);
+        // A bit of lasts is the column after a run's last pixel.
+        last_count +=
+            write_edges<Mask::counts_bits>(runs + last_count, lasts, column - 1, store_last);
+    };
+    // Whole blocks. Most are background with no run open: a loop of their own skips them.
+    const std::int32_t whole = count - count % SCAN_BLOCK;
+    std::int32_t offset = 0;
+    for (;;) {
+        if (in_ink == 0) {
+            while (offset < whole && Mask::of(bytes + offset) == 0) offset += SCAN_BLOCK;
+        }
+        if (offset >= whole) break;
+        block_edges(Mask::of(bytes + offset), ~std::uint64_t{0}, 63, state.x + offset);
+        offset += SCAN_BLOCK;
+    }
+    if (offset < count) {  // the piece's last bytes, part of a block
+        const int valid = count - offset;
+        const std::uint64_t held = (std::uint64_t{1} << valid) - 1;
+        const std::uint64_t ink = Mask::of(bytes + offset) & held;
+        if ((ink | in_ink) != 0) block_edges(ink, held, valid - 1, state.x + offset);
+    }
+    state.in_ink = in_ink;
+    state.first_count = first_count;
+    state.last_count = last_count;
+}
+
+void BuildMask::scan(ScanState& state, const std::uint8_t* bytes, std::int32_t count) {
+    scan_piece<BuildMask>(state, bytes, count);
+}
+
+#if defined(GLYPHRANK_HAS_AVX2)
+// Compiled for AVX2 and the bit instructions that come with it; called only where the
+// processor has them.
+[[gnu::target("avx2,bmi,popcnt")]] void Avx2Mask::scan(ScanState& state, const std::uint8_t* bytes,
+                                                       std::int32_t count) {
+    scan_piece<Avx2Mask>(state, bytes, count);
+}
+#endif
+
 // Finds the ink runs of the raster as its bytes arrive, in pieces of any length, and writes
-// them straight into the runs. Within a row the edges of its runs are written apart, the
-// first columns and the last ones, so a block's edges need no pairing.
+// them straight into the runs.
 template <class Mask>
 class RunFinder {
   public:
-    RunFinder(InkRuns& ink, RowListener& listener) : ink_(ink), listener_(listener) {}
+    RunFinder(InkRuns& ink, RowListener& listener) : state_{ink}, listener_(listener) {}
 
-    [[gnu::always_inline]] void add(const std::uint8_t* bytes, std::int64_t count) {
+    void add(const std::uint8_t* bytes, std::int64_t count) {
         while (count > 0) {
-            const auto piece =
-                static_cast<std::int32_t>(std::min<std::int64_t>(count, ink_.width - x_));
-            scan(bytes, piece);
-            x_ += piece;
-            if (x_ == ink_.width) end_row();
+            const auto piece = static_cast<std::int32_t>(
+                std::min<std::int64_t>(count, state_.ink.width - state_.x));
+            Mask::scan(state_, bytes, piece);
+            state_.x += piece;
+            if (state_.x == state_.ink.width) end_row();
             bytes += piece;
             count -= piece;
         }
@@ -94,111 +187,41 @@ class RunFinder {
 
     // Ends a row that the raster left short, and leaves the runs with the runs found alone.
     void finish() {
-        if (x_ > 0) end_row();
-        ink_.runs.resize(first_count_);
+        if (state_.x > 0) end_row();
+        state_.ink.runs.resize(state_.first_count);
     }
 
   private:
-    // Scans bytes[0..count), columns x_.. of the row. Reads whole blocks, so up to a block past
-    // count must be readable; bits past count are cleared before they are looked at. Works on
-    // locals: the stores of edges could otherwise be taken to change the members.
-    [[gnu::always_inline]] void scan(const std::uint8_t* bytes, std::int32_t count) {
-        std::uint64_t in_ink = in_ink_;
-        std::size_t first_count = first_count_;
-        std::size_t last_count = last_count_;
-        Run* runs = ink_.runs.data();
-        std::size_t room = ink_.runs.size();
-        // A run's row goes with its first column.
-        const std::int32_t y = y_;
-        const auto store_first = [y](Run& run, std::int32_t edge) {
-            run.row = y;
-            run.first = edge;
-        };
-        const auto store_last = [](Run& run, std::int32_t edge) { run.last = edge; };
-        // The edges of one block: held marks its bytes that belong to the piece, top the last.
-        const auto block_edges = [&](std::uint64_t ink, std::uint64_t held, int top,
-                                     std::int32_t column) {
-            const std::uint64_t after_ink = (ink << 1) | in_ink;
-            // An end past the held bytes belongs to the next piece, or to end_row.
-            const std::uint64_t firsts = ink & ~after_ink;
-            const std::uint64_t lasts = ~ink & after_ink & held;
-            in_ink = ink >> top & 1;
-            if (first_count + RUN_ROOM > room) {
-                make_room(first_count + RUN_ROOM);
-                runs = ink_.runs.data();
-                room = ink_.runs.size();
-            }
-            first_count +=
-                write_edges<Mask::counts_bits>(runs + first_count, firsts, column, store_first);
-            // A bit of lasts is the column after a run's last pixel.
-            last_count +=
-                write_edges<Mask::counts_bits>(runs + last_count, lasts, column - 1, store_last);
-        };
-        // Whole blocks. Most are background with no run open: a loop of their own skips them.
-        const std::int32_t whole = count - count % SCAN_BLOCK;
-        std::int32_t offset = 0;
-        for (;;) {
-            if (in_ink == 0) {
-                while (offset < whole && Mask::of(bytes + offset) == 0) offset += SCAN_BLOCK;
-            }
-            if (offset >= whole) break;
-            block_edges(Mask::of(bytes + offset), ~std::uint64_t{0}, 63, x_ + offset);
-            offset += SCAN_BLOCK;
-        }
-        if (offset < count) {  // the piece's last bytes, part of a block
-            const int valid = count - offset;
-            const std::uint64_t held = (std::uint64_t{1} << valid) - 1;
-            const std::uint64_t ink = Mask::of(bytes + offset) & held;
-            if ((ink | in_ink) != 0) block_edges(ink, held, valid - 1, x_ + offset);
-        }
-        in_ink_ = in_ink;
-        first_count_ = first_count;
-        last_count_ = last_count;
-    }
-
-    // Gives the runs at least count slots, and some more to spare. Their memory grows by half
-    // when it must, not double, which keeps a page of a million runs within its bound.
-    void make_room(std::size_t count) {
-        auto& runs = ink_.runs;
-        const std::size_t size = std::max(count, runs.size() + RUN_GROWTH);
-        if (size > runs.capacity()) runs.reserve(std::max(size, runs.capacity() / 2 * 3));
-        runs.resize(size);
-    }
-
     // Completes the row's runs: a run still open when its row ends (a full row, or the last
     // bytes of a short raster) closes at the last column read. Below row 0 a run that starts
     // in column 0 is held as the pixel (0, y) and the rest.
     void end_row() {
-        if (first_count_ + RUN_ROOM > ink_.runs.size()) make_room(first_count_ + RUN_ROOM);
-        Run* const runs = ink_.runs.data();
-        if (in_ink_ != 0) runs[last_count_].last = x_ - 1;
-        in_ink_ = 0;
-        const auto begin = static_cast<std::size_t>(ink_.row_starts.back());
-        if (first_count_ > begin && y_ > 0 && runs[begin].first == 0 && runs[begin].last > 0) {
-            std::copy_backward(runs + begin, runs + first_count_, runs + first_count_ + 1);
-            runs[begin] = {y_, 0, 0};
+        ScanState& s = state_;
+        if (s.first_count + RUN_ROOM > s.ink.runs.size())
+            make_room(s.ink, s.first_count + RUN_ROOM);
+        Run* const runs = s.ink.runs.data();
+        if (s.in_ink != 0) runs[s.last_count].last = s.x - 1;
+        s.in_ink = 0;
+        const auto begin = static_cast<std::size_t>(s.ink.row_starts.back());
+        if (s.first_count > begin && s.y > 0 && runs[begin].first == 0 && runs[begin].last > 0) {
+            std::copy_backward(runs + begin, runs + s.first_count, runs + s.first_count + 1);
+            runs[begin] = {s.y, 0, 0};
             runs[begin + 1].first = 1;
-            ++first_count_;
+            ++s.first_count;
         }
-        last_count_ = first_count_;
-        ink_.row_starts.push_back(static_cast<std::int32_t>(first_count_));
-        listener_.row_done(y_);
-        ++y_;
-        x_ = 0;
+        s.last_count = s.first_count;
+        s.ink.row_starts.push_back(static_cast<std::int32_t>(s.first_count));
+        listener_.row_done(s.y);
+        ++s.y;
+        s.x = 0;
     }
 
-    InkRuns& ink_;
+    ScanState state_;
     RowListener& listener_;
-    std::int32_t y_ = 0;           // the row being read
-    std::int32_t x_ = 0;           // its next column
-    std::uint64_t in_ink_ = 0;     // 1 when the bytes before ended in ink
-    std::size_t first_count_ = 0;  // runs whose first column is written
-    std::size_t last_count_ = 0;   // runs whose last column is written
 };
 
 template <class Mask>
-[[gnu::always_inline]] inline void read_with(std::istream& in, std::int64_t claimed, InkRuns& ink,
-                                             RowListener& listener) {
+void read_with(std::istream& in, std::int64_t claimed, InkRuns& ink, RowListener& listener) {
     const std::int64_t capacity = std::min(claimed, CHUNK);
     // Value-initialised: the bytes past a short read are looked at, though never used.
     const auto chunk = std::make_unique<std::uint8_t[]>(static_cast<std::size_t>(capacity + TAIL));
@@ -218,27 +241,13 @@ template <class Mask>
     ink.height = static_cast<std::int32_t>(ink.row_starts.size() - 1);
 }
 
-void read_with_build_mask(std::istream& in, std::int64_t claimed, InkRuns& ink,
-                          RowListener& listener) {
-    read_with<BuildMask>(in, claimed, ink, listener);
-}
-
-#if defined(GLYPHRANK_HAS_AVX2)
-// The scan and everything inlined into it are compiled for AVX2 and the bit instructions
-// that come with it; called only where the processor has them.
-[[gnu::target("avx2,bmi,popcnt")]] void read_with_avx2(std::istream& in, std::int64_t claimed,
-                                                       InkRuns& ink, RowListener& listener) {
-    read_with<Avx2Mask>(in, claimed, ink, listener);
-}
-#endif
-
 }  // namespace
 
 void read_ink_runs(std::istream& in, std::int32_t width, std::int64_t claimed, InkRuns& ink,
                    RowListener& listener) {
     ink.width = width;
 #if defined(GLYPHRANK_HAS_AVX2)
-    if (avx2_available()) return read_with_avx2(in, claimed, ink, listener);
+    if (avx2_available()) return read_with<Avx2Mask>(in, claimed, ink, listener);
 #endif
-    read_with_build_mask(in, claimed, ink, listener);
+    read_with<BuildMask>(in, claimed, ink, listener);
 }
