@@ -20,6 +20,9 @@
 // that head's first pixel comes before the set's own first pixel.
 void Components::row_done(std::int32_t y) {
     const auto end = static_cast<std::size_t>(ink_.row_starts[y + 1]);
+    // A blank row below a blank row leaves the labeling as it is: the margins of a page.
+    const bool blank = ink_.row_starts[y] == ink_.row_starts[y + 1];
+    if (blank && y > 1 && above_.size() == 1 && !above_column_0_) return;
     if (end > link_.size()) {
         // As many as the reader has room for runs: they grow with the runs, seldom, and by half.
         const std::size_t size = std::max(end, ink_.runs.size());
