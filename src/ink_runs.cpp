@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <memory>
 
 #include "row_scan.h"
@@ -223,19 +224,33 @@ class RunFinder {
 template <class Mask>
 void read_with(std::istream& in, std::int64_t claimed, InkRuns& ink, RowListener& listener) {
     const std::int64_t capacity = std::min(claimed, CHUNK);
-    // Value-initialised: the bytes past a short read are looked at, though never used.
-    const auto chunk = std::make_unique<std::uint8_t[]>(static_cast<std::size_t>(capacity + TAIL));
+    // Value-initialised: the bytes past a short read are looked at, though never used. Room to
+    // start a block-aligned buffer anywhere within a block.
+    const auto store = std::make_unique<std::uint8_t[]>(
+        static_cast<std::size_t>(capacity + TAIL + 2 * SCAN_BLOCK));
+    std::uint8_t* const aligned =
+        store.get() + (SCAN_BLOCK - reinterpret_cast<std::uintptr_t>(store.get()) % SCAN_BLOCK);
     // Printed pages hold about one run per 64 pixels; reserving for that spares most regrowth,
-    // and the cap keeps a header's claim from reserving what the file may not hold. The runs
-    // hold slots past those found while they are read.
+    // and the cap keeps a header's claim from reserving what the file may not hold.
     ink.runs.reserve(static_cast<std::size_t>(std::min(claimed, 64 * CHUNK) / 64));
     RunFinder<Mask> finder(ink, listener);
-    while (ink.bytes < claimed) {
-        in.read(reinterpret_cast<char*>(chunk.get()), std::min(capacity, claimed - ink.bytes));
+    // First what the stream holds already, without a system call. Then the file's own bytes
+    // land where their address agrees with their file offset on the low bits: the kernel
+    // copies between buffers aligned alike up to three times faster than between others.
+    std::uint8_t* chunk = aligned;
+    const std::streamsize held = in.rdbuf()->in_avail();
+    std::int64_t wanted = held > 0 ? std::min<std::int64_t>(held, capacity) : capacity;
+    for (bool first = true; ink.bytes < claimed; first = false) {
+        in.read(reinterpret_cast<char*>(chunk), std::min(wanted, claimed - ink.bytes));
         const std::int64_t count = in.gcount();
-        finder.add(chunk.get(), count);
+        finder.add(chunk, count);
         ink.bytes += count;
         if (!in) break;
+        if (first) {
+            const std::streamoff at = in.tellg();  // -1 where the stream cannot tell
+            chunk = aligned + (at > 0 ? at % SCAN_BLOCK : 0);
+            wanted = capacity;
+        }
     }
     finder.finish();
     ink.height = static_cast<std::int32_t>(ink.row_starts.size() - 1);
