@@ -113,8 +113,8 @@ class Components final : public RowListener {
     [[gnu::noinline]] std::int32_t join(std::int32_t root, std::int32_t other_root);
 
     const InkRuns& ink_;
-    std::vector<std::int32_t, UninitialisedAllocator<std::int32_t>> link_;
-    std::vector<std::int32_t> next_;
+    PageArray<std::int32_t> link_;
+    PageArray<std::int32_t> next_;
     std::vector<Growth> growth_;
     std::vector<Touch> touches_;
     std::vector<Span> above_;          // the inner runs of the row above, then PAST_ROW

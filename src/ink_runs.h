@@ -12,29 +12,9 @@
 
 #include <cstdint>
 #include <istream>
-#include <memory>
-#include <new>
-#include <utility>
 #include <vector>
 
-// An allocator that leaves the elements a vector grows by uninitialised unless a value is
-// given: the arrays that use it write every element they keep before reading it, and
-// zeroing them first would cost about as much as those writes.
-template <class T>
-struct UninitialisedAllocator : std::allocator<T> {
-    UninitialisedAllocator() = default;
-    template <class U>
-    explicit UninitialisedAllocator(const UninitialisedAllocator<U>&) noexcept {}
-
-    template <class U>
-    void construct(U* place) noexcept {
-        ::new (static_cast<void*>(place)) U;
-    }
-    template <class U, class... Args>
-    void construct(U* place, Args&&... args) {
-        ::new (static_cast<void*>(place)) U(std::forward<Args>(args)...);
-    }
-};
+#include "page_array.h"
 
 // Ink pixels (first..last, inclusive) of one row.
 struct Run {
@@ -47,7 +27,7 @@ struct InkRuns {
     std::int32_t width = 0;
     std::int32_t height = 0;  // rows held: a raster cut short keeps only the rows it reached
     std::int64_t bytes = 0;   // raster bytes read
-    std::vector<Run, UninitialisedAllocator<Run>> runs;
+    PageArray<Run> runs;
     std::vector<std::int32_t> row_starts{0};
 
     // Empties it, keeping the memory for the next image.

@@ -1,0 +1,86 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The glyphrank authors
+// A growable array in memory pages of its own, for the arrays that grow with an image's runs.
+//
+// Growing remaps the pages instead of copying the elements, so the old and the new array are
+// never in memory at once: a vector would hold both while it copies, half as much again as the
+// arrays themselves on a page of a few million runs. Elements are trivially copyable and left
+// uninitialised unless a value is given; pages never written are never touched.
+#pragma once
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <new>
+#include <type_traits>
+#include <utility>
+
+template <class T>
+class PageArray {
+    static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+
+  public:
+    PageArray() = default;
+    PageArray(const PageArray&) = delete;
+    PageArray& operator=(const PageArray&) = delete;
+    PageArray(PageArray&& other) noexcept { swap(other); }
+    PageArray& operator=(PageArray&& other) noexcept {
+        PageArray gone(std::move(other));
+        swap(gone);
+        return *this;
+    }
+    ~PageArray() {
+        if (data_ != nullptr) munmap(data_, bytes_);
+    }
+
+    T* data() { return data_; }
+    const T* data() const { return data_; }
+    std::size_t size() const { return size_; }
+    std::size_t capacity() const { return bytes_ / sizeof(T); }
+    bool empty() const { return size_ == 0; }
+    T& operator[](std::size_t i) { return data_[i]; }
+    const T& operator[](std::size_t i) const { return data_[i]; }
+    T* begin() { return data_; }
+    T* end() { return data_ + size_; }
+    const T* begin() const { return data_; }
+    const T* end() const { return data_ + size_; }
+
+    // Makes room for count elements; std::bad_alloc when the system has no more.
+    void reserve(std::size_t count) {
+        if (count <= capacity()) return;
+        const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+        if (count > (SIZE_MAX - page) / sizeof(T)) throw std::bad_alloc();
+        const std::size_t bytes = (count * sizeof(T) + page - 1) / page * page;
+        void* pages = data_ == nullptr ? mmap(nullptr, bytes, PROT_READ | PROT_WRITE,
+                                              MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)
+                                       : mremap(data_, bytes_, bytes, MREMAP_MAYMOVE);
+        if (pages == MAP_FAILED) throw std::bad_alloc();
+        data_ = static_cast<T*>(pages);
+        bytes_ = bytes;
+    }
+    // New elements are left as the pages hold them.
+    void resize(std::size_t count) {
+        reserve(count);
+        size_ = count;
+    }
+    void resize(std::size_t count, const T& value) {
+        reserve(count);
+        for (std::size_t i = size_; i < count; ++i) data_[i] = value;
+        size_ = count;
+    }
+    // Keeps the pages for what comes next.
+    void clear() { size_ = 0; }
+
+  private:
+    void swap(PageArray& other) noexcept {
+        std::swap(data_, other.data_);
+        std::swap(size_, other.size_);
+        std::swap(bytes_, other.bytes_);
+    }
+
+    T* data_ = nullptr;
+    std::size_t size_ = 0;
+    std::size_t bytes_ = 0;  // mapped
+};
