@@ -82,7 +82,7 @@ void Components::label_column_0(std::int32_t y) {
     if (above_column_0_ && y > 1 && inner_at_1) touches_.push_back({inner, column_0_head_});
     if (!column_0) return;
     if (above_column_0_) {
-        add_run(column_0_head_, link_[column_0_head_], begin, 0, 1, y);
+        add_run(column_0_head_, link_[column_0_head_], begin, 0, 1);
     } else {
         column_0_head_ = begin;
         new_component(begin);
@@ -140,7 +140,7 @@ void Components::join_with_row_above(std::int32_t y) {
                 root = join_reached(above, stop);
                 link = link_[root];
             }
-            add_run(root, link, i, first, stop, y);
+            add_run(root, link, i, first, stop);
         }
         *span++ = {first, stop, root};
     }
@@ -190,7 +190,7 @@ Extent Components::extent(std::int32_t root) const {
     if (alone(link_[root]))
         return {first.last - first.first + 1, first.first, first.row, first.last, first.row};
     const Growth& growth = growth_[growth_index(link_[root])];
-    return {growth.area, growth.min_x, first.row, growth.max_x, growth.max_y};
+    return {growth.area, growth.min_x, first.row, growth.max_x, ink_.runs[growth.last_run].row};
 }
 
 // Makes run the root of a component of its own.
@@ -202,7 +202,7 @@ inline void Components::new_component(std::int32_t run) {
 std::int32_t Components::start_growth(std::int32_t root) {
     const Run& run = ink_.runs[root];
     link_[root] = growth_link(growth_.size());
-    growth_.push_back({run.last - run.first + 1, run.first, run.last, run.row, root});
+    growth_.push_back({run.last - run.first + 1, run.first, run.last, root});
     return link_[root];
 }
 
@@ -214,16 +214,15 @@ inline Components::Growth& Components::growth_of(std::int32_t root) {
     return growth_of(root, link_[root]);
 }
 
-// Adds run, columns first..stop - 1 of row y, to root's component, whose link is link; it
+// Adds run, columns first..stop - 1 of its row, to root's component, whose link is link; it
 // comes after every run the component has.
 inline void Components::add_run(std::int32_t root, std::int32_t link, std::int32_t run,
-                                std::int32_t first, std::int32_t stop, std::int32_t y) {
+                                std::int32_t first, std::int32_t stop) {
     Growth& growth = growth_of(root, link);
     const std::int32_t previous_last = growth.last_run;
     growth.area += stop - first;
     growth.min_x = std::min(growth.min_x, first);
     growth.max_x = std::max(growth.max_x, stop - 1);
-    growth.max_y = y;
     growth.last_run = run;
     next_[previous_last] = run;
     link_[run] = root;
@@ -239,9 +238,14 @@ std::int32_t Components::join(std::int32_t root, std::int32_t other_root) {
     into.area += from.area;
     into.min_x = std::min(into.min_x, from.min_x);
     into.max_x = std::max(into.max_x, from.max_x);
-    into.max_y = std::max(into.max_y, from.max_y);
-    next_[into.last_run] = other_root;
-    into.last_run = from.last_run;
+    // The list of the part whose last run is the newer goes last, so the end stays the newest.
+    if (from.last_run > into.last_run) {
+        next_[into.last_run] = other_root;
+        into.last_run = from.last_run;
+    } else {
+        next_[from.last_run] = next_[root];
+        next_[root] = other_root;
+    }
     link_[other_root] = root;
     return root;
 }

@@ -62,12 +62,12 @@ class Components final : public RowListener {
 
   private:
     // What a component of more than one run keeps while it grows.
+    // Its lowest row is that of its last run, which is its newest.
     struct Growth {
         std::int32_t area;
         std::int32_t min_x;
         std::int32_t max_x;
-        std::int32_t max_y;
-        std::int32_t last_run;  // the end of its run list
+        std::int32_t last_run;  // the end of its run list, the run of the largest index
     };
 
     // An inner run that a head reaches: the head takes the run's set if it reaches it first.
@@ -108,7 +108,7 @@ class Components final : public RowListener {
     Growth& growth_of(std::int32_t root, std::int32_t link);
     Growth& growth_of(std::int32_t root);
     void add_run(std::int32_t root, std::int32_t link, std::int32_t run, std::int32_t first,
-                 std::int32_t stop, std::int32_t y);
+                 std::int32_t stop);
     [[gnu::noinline]] std::int32_t join_reached(Span* reach, std::int32_t stop);
     [[gnu::noinline]] std::int32_t join(std::int32_t root, std::int32_t other_root);
 
