@@ -3,7 +3,8 @@
 # The benchmark: builds the release binary and the benchmark tools, renders the corpus when it
 # is missing, then prints
 #   - glyphrank LIST 100 4 against cat of the same files (the floor: reading the bytes), on
-#     the 300 dpi pages, in one hyperfine run, with the ratio of the medians;
+#     dense, plain and sparse 300 dpi pages, in rounds that take turns, with the ratio of
+#     the medians;
 #   - the peak resident memory of glyphrank against the largest raster;
 #   - the cost per megapixel at 150, 300 and 600 dpi;
 #   - the bordered pages (a dark ragged border around each 300 dpi page): peak memory and time
@@ -32,26 +33,36 @@ median() {  # median JSON INDEX -> seconds
 
 echo "== commit $(git -C "$top" rev-parse --short HEAD), $(nproc) cores, $(date -u +%Y-%m-%d)"
 
-echo "== 300 dpi pages: glyphrank against cat"
-list="$corpus/dpi300/list.txt"
-mapfile -t files <"$list"
-commands=("$glyphrank $list 100 4" "cat ${files[*]}")
-[ -n "${BASELINE:-}" ] && commands+=("$BASELINE $list 100 4")
-hyperfine -N -w 3 -r "$runs" --export-json "$out/floor.json" "${commands[@]}" >/dev/null
-python3 - "$out/floor.json" <<'PY'
-import json, sys
-r = json.load(open(sys.argv[1]))["results"]
-print(f"median glyphrank {r[0]['median']*1000:.1f} ms, cat {r[1]['median']*1000:.1f} ms, "
-      f"ratio {r[0]['median']/r[1]['median']:.2f}")
-if len(r) > 2:
-    print(f"median baseline {r[2]['median']*1000:.1f} ms, ratio {r[2]['median']/r[1]['median']:.2f}")
-PY
-
-echo "== dense and sparse text against cat (manual: bash(1) by groff; sparse: half a page)"
-for kind in manual dpi300 sparse; do
-    list="$corpus/$kind/list.txt"
+# Times glyphrank, cat and the baseline on one list in rounds of three runs each, taking turns,
+# so that a slow spell of a shared machine falls on all of them alike; prints the medians.
+against_cat() {  # KIND INK
+    local list="$corpus/$1/list.txt" round rounds=$(((runs + 2) / 3))
     mapfile -t files <"$list"
-    ink=$(python3 - "${files[@]}" <<'PY'
+    local commands=("$glyphrank $list 100 4" "cat ${files[*]}")
+    [ -n "${BASELINE:-}" ] && commands+=("$BASELINE $list 100 4")
+    hyperfine -N -w 3 -r 3 "${commands[@]}" >/dev/null 2>&1  # warm the page cache
+    for ((round = 0; round < rounds; ++round)); do
+        hyperfine -N -r 3 --export-json "$out/$1.$round.json" "${commands[@]}" >/dev/null 2>&1
+    done
+    python3 - "$1" "$2" "$out/$1".*.json <<'PY'
+import json, statistics, sys
+times = {}
+for name in sys.argv[3:]:
+    for i, result in enumerate(json.load(open(name))["results"]):
+        times.setdefault(i, []).extend(result["times"])
+m = [statistics.median(times[i]) * 1000 for i in sorted(times)]
+line = (f"{sys.argv[1]:<7} {sys.argv[2]:>4} % ink: glyphrank {m[0]:.1f} ms, cat {m[1]:.1f} ms, "
+        f"ratio {m[0] / m[1]:.2f}")
+if len(m) > 2:
+    line += f"; baseline {m[2]:.1f} ms, ratio {m[2] / m[1]:.2f}"
+print(line)
+PY
+    rm -f "$out/$1".*.json
+}
+
+ink_share() {  # KIND -> percentage of raster bytes that are ink
+    mapfile -t files <"$corpus/$1/list.txt"
+    python3 - "${files[@]}" <<'PY'
 import sys
 zeros = total = 0
 for name in sys.argv[1:]:
@@ -61,19 +72,12 @@ for name in sys.argv[1:]:
     total += len(raster)
 print(f"{100 * zeros / total:.1f}")
 PY
-)
-    commands=("$glyphrank $list 100 4" "cat ${files[*]}")
-    [ -n "${BASELINE:-}" ] && commands+=("$BASELINE $list 100 4")
-    hyperfine -N -w 3 -r "$runs" --export-json "$out/$kind.json" "${commands[@]}" >/dev/null
-    python3 - "$out/$kind.json" "$kind" "$ink" <<'PY'
-import json, sys
-r = json.load(open(sys.argv[1]))["results"]
-line = (f"{sys.argv[2]:<7} {sys.argv[3]:>4} % ink: glyphrank {r[0]['median']*1000:.1f} ms, "
-        f"cat {r[1]['median']*1000:.1f} ms, ratio {r[0]['median']/r[1]['median']:.2f}")
-if len(r) > 2:
-    line += f"; baseline ratio {r[2]['median']/r[1]['median']:.2f}"
-print(line)
-PY
+}
+
+echo "== glyphrank LIST 100 4 against cat of the same files, medians of $(((runs + 2) / 3 * 3)) runs"
+echo "   (manual: bash(1) set by groff; dpi300: the rendered pages; sparse: half a page each)"
+for kind in manual dpi300 sparse; do
+    against_cat "$kind" "$(ink_share "$kind")"
 done
 
 echo "== peak resident memory (K = 100)"

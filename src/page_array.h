@@ -11,6 +11,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <new>
@@ -67,7 +68,7 @@ class PageArray {
     }
     void resize(std::size_t count, const T& value) {
         reserve(count);
-        for (std::size_t i = size_; i < count; ++i) data_[i] = value;
+        if (count > size_) std::fill(data_ + size_, data_ + count, value);
         size_ = count;
     }
     // Keeps the pages for what comes next.
