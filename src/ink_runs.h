@@ -7,7 +7,8 @@
 // there is held as the pixel (0, y) and the rest from column 1, since column 0 is entered only
 // along itself. Invariants: runs of a row are sorted by column and do not touch, except that
 // split pair; row_starts has height + 1 entries, row y's runs being runs[row_starts[y] ..
-// row_starts[y + 1]).
+// row_starts[y + 1]). While the raster is read, runs also holds spare slots past the last
+// row's runs, where the scan writes ahead.
 #pragma once
 
 #include <cstdint>
