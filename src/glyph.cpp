@@ -93,12 +93,8 @@ Glyph::Order order(const Glyph& a, const Glyph& b) {
     Stretches y(b);
     for (;;) {
         // Past empty stretches (only the first can be) and finished ones.
-        while (x.left == 0 && x.next()) {
-        }
-        while (y.left == 0 && y.next()) {
-        }
-        const bool x_done = x.left == 0;
-        const bool y_done = y.left == 0;
+        const bool x_done = !x.more();
+        const bool y_done = !y.more();
         if (x_done || y_done) {
             if (x_done && y_done) return Glyph::Order::Equal;
             return x_done ? Glyph::Order::Prefix : Glyph::Order::Extends;
@@ -139,9 +135,7 @@ Glyph GlyphBuilder::finish(std::int64_t length) {
 
 bool InkOrder::take(bool zeros, std::uint64_t count) {
     while (count > 0) {
-        while (other_.left == 0 && other_.next()) {
-        }
-        if (other_.left == 0) {  // the glyph's text ended first
+        if (!other_.more()) {  // the glyph's text ended first
             order_ = Glyph::Order::Extends;
             return false;
         }
@@ -168,7 +162,5 @@ bool InkOrder::ink(std::int64_t position, std::int64_t count) {
 Glyph::Order InkOrder::finish(std::int64_t length) {
     if (order_ != Glyph::Order::Equal) return order_;
     if (length > end_ && !take(false, static_cast<std::uint64_t>(length - end_))) return order_;
-    while (other_.left == 0 && other_.next()) {
-    }
-    return other_.left == 0 ? Glyph::Order::Equal : Glyph::Order::Prefix;
+    return other_.more() ? Glyph::Order::Prefix : Glyph::Order::Equal;
 }

@@ -60,6 +60,12 @@ class Stretches {
 
     // Moves to the next stretch; false after the last.
     bool next();
+    // Moves past stretches with nothing left to compare; false when none has any.
+    bool more() {
+        while (left == 0 && next()) {
+        }
+        return left != 0;
+    }
 
     std::uint64_t left = 0;  // characters of the current stretch still to compare
     bool zeros = false;      // the current stretch is of '0'

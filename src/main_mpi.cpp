@@ -31,6 +31,14 @@ constexpr std::uint64_t PIECE = std::uint64_t{1} << 20;
 // Sent in place of a size by a process that could not make its bytes.
 constexpr std::uint64_t FAILED = UINT64_MAX;
 
+// Calls move(at, count) for each piece of a message of size bytes, in order.
+template <class Move>
+void in_pieces(std::uint64_t size, Move move) {
+    for (std::uint64_t at = 0; at < size; at += PIECE) {
+        move(at, static_cast<int>(std::min(PIECE, size - at)));
+    }
+}
+
 class MpiSession {
   public:
     MpiSession(int& argc, char**& argv) { MPI_Init(&argc, &argv); }
@@ -82,10 +90,9 @@ void send_bytes(const std::string* bytes, int peer) {
     const std::uint64_t size = bytes != nullptr ? bytes->size() : FAILED;
     MPI_Send(&size, 1, MPI_UINT64_T, peer, TAG_SIZE, MPI_COMM_WORLD);
     if (bytes == nullptr) return;
-    for (std::uint64_t at = 0; at < size; at += PIECE) {
-        const auto count = static_cast<int>(std::min(PIECE, size - at));
+    in_pieces(size, [&](std::uint64_t at, int count) {
         MPI_Send(bytes->data() + at, count, MPI_BYTE, peer, TAG_BYTES, MPI_COMM_WORLD);
-    }
+    });
 }
 
 // False when the sender failed or the bytes cannot be held; the message is taken whole
@@ -96,11 +103,10 @@ bool receive_bytes(int peer, std::string& bytes) {
     if (size == FAILED) return false;
     const bool held = unless_out_of_memory([&] { bytes.resize(size); }) == EXIT_PRINTED;
     std::vector<char> drain(held ? 0 : PIECE);
-    for (std::uint64_t at = 0; at < size; at += PIECE) {
-        const auto count = static_cast<int>(std::min(PIECE, size - at));
+    in_pieces(size, [&](std::uint64_t at, int count) {
         char* into = held ? bytes.data() + at : drain.data();
         MPI_Recv(into, count, MPI_BYTE, peer, TAG_BYTES, MPI_COMM_WORLD, MPI_STATUS_IGNORE);
-    }
+    });
     return held;
 }
 
@@ -123,10 +129,9 @@ int share_names(int rank, const std::string& list_path, std::vector<std::string>
     MPI_Bcast(&size, 1, MPI_UINT64_T, 0, MPI_COMM_WORLD);
     status = unless_out_of_memory([&] { packed.resize(size); });
     if (agree(status) != EXIT_PRINTED) return EXIT_OUT_OF_MEMORY;
-    for (std::uint64_t at = 0; at < size; at += PIECE) {
-        const auto count = static_cast<int>(std::min(PIECE, size - at));
+    in_pieces(size, [&](std::uint64_t at, int count) {
         MPI_Bcast(packed.data() + at, count, MPI_BYTE, 0, MPI_COMM_WORLD);
-    }
+    });
     status = unless_out_of_memory([&] {
         unpack_names(packed, names);
         packed = {};

@@ -62,13 +62,20 @@ std::string relative_of(std::mt19937& random, const std::string& text) {
     return other;
 }
 
+// Two texts for round: long, short or tiny stretches by turns, the second mostly a near
+// relative of the first.
+std::pair<std::string, std::string> text_pair(std::mt19937& random, int round) {
+    const int longest = round % 3 == 0 ? 5000 : round % 3 == 1 ? 70 : 3;
+    std::string a = random_text(random, 1 + random() % 12, longest);
+    std::string b = random() % 4 == 0 ? random_text(random, 1 + random() % 12, longest)
+                                      : relative_of(random, a);
+    return {std::move(a), std::move(b)};
+}
+
 TEST(Glyph, OrdersAsItsTextOnGeneratedPairs) {
     std::mt19937 random(11);
     for (int round = 0; round < 20000; ++round) {
-        const int longest = round % 3 == 0 ? 5000 : round % 3 == 1 ? 70 : 3;
-        const std::string a = random_text(random, 1 + random() % 12, longest);
-        const std::string b = random() % 4 == 0 ? random_text(random, 1 + random() % 12, longest)
-                                                : relative_of(random, a);
+        const auto [a, b] = text_pair(random, round);
         const Glyph ga = Glyph::from_text(a);
         const Glyph gb = Glyph::from_text(b);
         ASSERT_EQ(glyph_sign(ga, gb), sign(a.compare(b))) << a << " vs " << b;
@@ -103,10 +110,7 @@ std::vector<std::pair<std::int64_t, std::int64_t>> ink_of(std::mt19937& random,
 TEST(InkOrder, AgreesWithTheOrderOfBuiltGlyphs) {
     std::mt19937 random(15);
     for (int round = 0; round < 20000; ++round) {
-        const int longest = round % 3 == 0 ? 5000 : round % 3 == 1 ? 70 : 3;
-        const std::string a = random_text(random, 1 + random() % 12, longest);
-        const std::string b = random() % 4 == 0 ? random_text(random, 1 + random() % 12, longest)
-                                                : relative_of(random, a);
+        const auto [a, b] = text_pair(random, round);
         const Glyph gb = Glyph::from_text(b);
         InkOrder ink_order(gb);
         bool open = true;
