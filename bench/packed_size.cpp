@@ -9,20 +9,26 @@
 #include <string>
 #include <vector>
 
-#include "run.h"
+#include "driver.h"
+#include "list.h"
+#include "merge.h"
 
 int main(int argc, char** argv) {
     Arguments arguments;
-    if (!parse_arguments(argc, argv, arguments)) return 2;
+    if (!parse_arguments(argc, argv, 1, arguments) || !arguments.has_rank()) return 2;
     std::ifstream list(arguments.list);
     std::vector<std::string> names;
-    std::string name;
-    while (read_name(list, name)) names.push_back(name);
+    ListReader reader(*list.rdbuf());
+    while (reader.next()) names.push_back(reader.name());
     std::ifstream image_file;
     ImageColor image;
-    std::vector<Glyph> candidates;
-    for (const std::string& file : names) add_image(image_file, image, file, candidates, arguments);
+    Shortlist candidates(arguments.k());
+    for (const std::string& file : names) {
+        add_image(image_file, image, file, candidates, arguments.min_area);
+    }
+    candidates.finish();
     std::printf("names %zu bytes, one merge message %zu bytes (%zu glyphs)\n",
-                pack_names(names).size(), pack_glyphs(candidates).size(), candidates.size());
+                pack_names(names).size(), pack_glyphs(candidates.glyphs()).size(),
+                candidates.glyphs().size());
     return 0;
 }

@@ -24,13 +24,10 @@ void Components::row_done(std::int32_t y) {
     const bool blank = ink_.row_starts[y] == ink_.row_starts[y + 1];
     if (blank && y > 1 && above_.size() == 1 && !above_column_0_) return;
     if (end > link_.size()) {
-        // As many as the reader has room for runs: they grow with the runs, seldom, and by half.
+        // As many as the reader has room for runs: they grow with the runs, seldom.
         const std::size_t size = std::max(end, ink_.runs.size());
-        if (size > link_.capacity()) {
-            const std::size_t capacity = std::max(size, link_.capacity() / 2 * 3);
-            link_.reserve(capacity);
-            next_.reserve(capacity);
-        }
+        link_.grow(size);
+        next_.grow(size);
         link_.resize(size);
         next_.resize(size, -1);
     }

@@ -40,10 +40,8 @@ class Components final : public RowListener {
     void finish();
 
     std::int32_t run_count() const { return static_cast<std::int32_t>(link_.size()); }
-    // Whether run is its component's first run: the roots, taken in index order, are the
-    // components in the order the scan meets them.
-    bool is_root(std::int32_t run) const { return link_[run] < 0; }
-    // The first root at or after run, or run_count() if none is.
+    // The first root at or after run, or run_count() if none is: the roots, taken in index
+    // order, are the components in the order the scan meets them.
     std::int32_t next_root(std::int32_t run) const;
     std::int32_t find_root(std::int32_t run) {
         while (link_[run] >= 0) {

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "glyphrank_limits.h"
+
 namespace {
 
 void put_length(std::string& code, std::uint64_t length) {
@@ -66,7 +68,7 @@ std::size_t Glyph::held_bytes() const {
 }
 
 bool Glyph::write_line(std::FILE* out) const {
-    char piece[1 << 16];
+    char piece[limits::LINE_PIECE];
     std::size_t used = 0;
     bool written = true;
     const auto put = [&](char c, std::uint64_t count) {

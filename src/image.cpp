@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "shortlist.h"
+#include "glyphrank_limits.h"
 
 // The row scan looks for the byte 0 alone.
 static_assert(ImageColor::INK == 0);
@@ -14,11 +14,10 @@ ImageColor::ImageColor(std::istream& in) {
 }
 
 void ImageColor::read_pgm(std::istream& in) {
-    width = 0;
-    height = 0;
-    size = 0;
     ink_.clear();
     components_.clear();
+    magic[0] = '\0';
+    max_value = 0;
 
     // The first line is the magic number, taken as it stands; a line of 100 or more characters
     // fails the stream, and every read after a failure does nothing.
@@ -26,78 +25,68 @@ void ImageColor::read_pgm(std::istream& in) {
     std::int32_t columns = 0;
     std::int32_t rows = 0;
     in >> columns >> rows >> max_value;
-    width = columns;
+    ink_.width = columns;
 
     const std::int64_t claimed = std::int64_t{columns} * rows;
-    if (!in || columns <= 0 || rows <= 0 || claimed > MAX_PIXELS) return;
+    if (!in || columns <= 0 || rows <= 0 || claimed > limits::MAX_PIXELS) return;
 
     in.get();  // the single white-space byte between the header and the raster
     if (!in) return;
     // The runs are labeled row by row as they are read, while both rows are in cache.
-    read_ink_runs(in, columns, claimed, ink_, components_);
+    read_ink_runs(in, claimed, ink_, components_);
     components_.finish();
-    height = ink_.height;
-    size = static_cast<std::int32_t>(ink_.bytes);
 }
 
-void ImageColor::process_image(std::vector<Glyph>& candidates, std::int32_t min_area,
-                               std::int32_t k) {
-    if (k < 0) {  // a rank of 0 or below has no glyph: nothing to collect
-        candidates.clear();
-        return;
-    }
-    Shortlist shortlist(candidates, k);
+void ImageColor::process_image(Shortlist& candidates, std::int32_t min_area) {
     const std::int32_t runs = components_.run_count();
-    for (std::int32_t run = components_.next_root(0); run < runs;
-         run = components_.next_root(run + 1)) {
-        create_box(run);
-        if (area <= min_area) continue;
-        if (shortlist.ranked() && !first_row_may_precede(shortlist.bound())) continue;
-        shortlist.add(encode_glyph());
+    for (std::int32_t root = components_.next_root(0); root < runs;
+         root = components_.next_root(root + 1)) {
+        const Extent box = create_box(root);
+        if (box.area <= min_area) continue;
+        if (candidates.ranked() && !first_row_may_precede(root, box, candidates.bound())) continue;
+        candidates.add(encode_glyph(root, box));
     }
-    shortlist.finish();
 }
 
-void ImageColor::create_box(std::int32_t root) {
-    const Extent extent = components_.extent(root);
-    component_ = root;
-    area = extent.area;
-    min_x = extent.min_x;
-    min_y = extent.min_y;
-    max_x = extent.max_x;
-    max_y = extent.max_y;
+Extent ImageColor::create_box(std::int32_t root) {
+    const Extent box = components_.extent(root);
+    area = box.area;
+    min_x = box.min_x;
+    min_y = box.min_y;
+    max_x = box.max_x;
+    max_y = box.max_y;
+    return box;
 }
 
-// Whether the current component's glyph can be smaller than bound, judged by its first row
-// alone: most glyphs differ from the bound there.
-bool ImageColor::first_row_may_precede(const Glyph& bound) {
+// Whether the glyph of the component of root can be smaller than bound, judged by its first
+// row alone: most glyphs differ from the bound there.
+bool ImageColor::first_row_may_precede(std::int32_t root, const Extent& box, const Glyph& bound) {
     const Run* const runs = ink_.runs.data();
     InkOrder first_row(bound);
     // The root is the component's first run of its first row: no earlier run of that row is
     // the component's.
-    for (const Run* run = runs + component_; run != ink_.row_end(min_y) && run->first <= max_x;
+    for (const Run* run = runs + root; run != ink_.row_end(box.min_y) && run->first <= box.max_x;
          ++run) {
-        if (components_.find_root(static_cast<std::int32_t>(run - runs)) != component_) continue;
-        if (!first_row.ink(run->first - min_x, run->last - run->first + 1)) break;
+        if (components_.find_root(static_cast<std::int32_t>(run - runs)) != root) continue;
+        if (!first_row.ink(run->first - box.min_x, run->last - run->first + 1)) break;
     }
     // The first row is a prefix of the glyph: unless it is a proper prefix of the bound too,
     // it decides.
-    const Glyph::Order order = first_row.finish(max_x - min_x + 1);
+    const Glyph::Order order = first_row.finish(box.max_x - box.min_x + 1);
     return order == Glyph::Order::Prefix || order == Glyph::Order::Less;
 }
 
-// The current component's glyph, from its runs in row-major order.
-Glyph ImageColor::encode_glyph() {
+// The glyph of the component of root, from its runs in row-major order.
+Glyph ImageColor::encode_glyph(std::int32_t root, const Extent& box) {
     component_runs_.clear();
-    for (std::int32_t i = component_; i >= 0; i = components_.next_run(i)) {
-        component_runs_.push_back(i);
-    }
+    for (std::int32_t i = root; i >= 0; i = components_.next_run(i)) component_runs_.push_back(i);
     // Run indices follow row-major order; joined parts leave the list in sorted pieces.
     std::sort(component_runs_.begin(), component_runs_.end());
-    const std::int64_t box_width = max_x - min_x + 1;
+    const std::int64_t box_width = box.max_x - box.min_x + 1;
     for (const std::int32_t i : component_runs_) {
         const Run& run = ink_.runs[i];
-        builder_.ink((run.row - min_y) * box_width + (run.first - min_x), run.last - run.first + 1);
+        builder_.ink((run.row - box.min_y) * box_width + (run.first - box.min_x),
+                     run.last - run.first + 1);
     }
-    return builder_.finish(box_width * (max_y - min_y + 1));
+    return builder_.finish(box_width * (box.max_y - box.min_y + 1));
 }

@@ -2,9 +2,9 @@
 // SPDX-FileCopyrightText: 2026 The glyphrank authors
 // One greyscale image, and the flow that takes it apart into glyphs:
 //
-//     bytes --read_pgm--> ink runs --Components--> components --create_box--> glyphs
-//                                                                  |
-//                            candidates <--Shortlist (bound, cuts, select)--+
+//     bytes --read_pgm--> ink runs --Components--> components --create_box--> box and area
+//                                                                                  |
+//             candidates (Shortlist: bound, cuts, select) <--encode_glyph-- glyphs <--+
 //
 // Conventions, here once for the whole program:
 //  - Images are raw PGM (P5), one byte per pixel whatever the header's maximum value says.
@@ -24,24 +24,23 @@
 
 #include <cstdint>
 #include <istream>
-#include <string>
 #include <vector>
 
 #include "components.h"
 #include "glyph.h"
 #include "ink_runs.h"
+#include "shortlist.h"
 
 class ImageColor {
   public:
     static constexpr std::uint8_t INK = 0;
-    // Largest raster held: every pixel index must fit a signed 32-bit integer.
-    static constexpr std::int64_t MAX_PIXELS = INT32_MAX;
 
-    std::int32_t width = 0;
+    std::int32_t width() const { return ink_.width; }
     // Rows held. A raster cut short by the end of the file keeps only the rows it reached; the
     // last of them may be short. The rows never supplied hold no ink.
-    std::int32_t height = 0;
-    std::int32_t size = 0;  // pixels held: width * height, less what a short last row lacks
+    std::int32_t height() const { return ink_.height; }
+    // Pixels held: width * height, less what a short last row lacks.
+    std::int32_t size() const { return static_cast<std::int32_t>(ink_.bytes); }
 
     // The current component, set by create_box: its bounding box and pixel count.
     std::int32_t min_x = 0;
@@ -63,25 +62,24 @@ class ImageColor {
     // the memory of the runs and their labels serves them all.
     void read_pgm(std::istream& in);
 
-    // Appends the glyph of every component of more than min_area pixels to candidates, in the
-    // row-major order of the components' first pixels, then keeps only the k + 1 smallest
-    // glyphs of the list, the one of rank k + 1 at position k. The list may hold any glyphs
-    // before; a negative k (no rank to find) empties it.
-    void process_image(std::vector<Glyph>& candidates, std::int32_t min_area, std::int32_t k);
+    // Adds the glyph of every component of more than min_area pixels to candidates, in the
+    // row-major order of the components' first pixels; the shortlist keeps those that can
+    // still be the answer.
+    void process_image(Shortlist& candidates, std::int32_t min_area);
 
-    // Makes the component whose first run is root the current one: its box and area.
-    void create_box(std::int32_t root);
+    // Makes the component whose first run is root the current one, and returns its box and
+    // area.
+    Extent create_box(std::int32_t root);
 
     // The ink as the reader keeps it: only its runs; the bytes themselves are not kept.
     const InkRuns& ink() const { return ink_; }
 
   private:
-    bool first_row_may_precede(const Glyph& bound);
-    Glyph encode_glyph();
+    bool first_row_may_precede(std::int32_t root, const Extent& box, const Glyph& bound);
+    Glyph encode_glyph(std::int32_t root, const Extent& box);
 
     InkRuns ink_;
     Components components_{ink_};  // labeled as the raster is read
-    std::int32_t component_ = 0;   // the current component's root
     GlyphBuilder builder_;
     std::vector<std::int32_t> component_runs_;  // scratch for encode_glyph
 };

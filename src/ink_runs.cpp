@@ -7,13 +7,14 @@
 #include <cstdint>
 #include <memory>
 
+#include "glyphrank_limits.h"
 #include "row_scan.h"
 
 namespace {
 
-// The raster goes through a buffer of this many bytes, small enough to stay in cache while its
-// runs are found. Past what it holds, the scan reads up to a block more.
-constexpr std::int64_t CHUNK = std::int64_t{1} << 17;
+// The raster goes through a buffer of limits::READ_CHUNK bytes. Past what it holds, the scan
+// reads up to a block more.
+constexpr std::int64_t CHUNK = limits::READ_CHUNK;
 constexpr std::int64_t TAIL = SCAN_BLOCK;
 
 // Where the scan of a row stands between the pieces of it that the buffer brings.
@@ -49,8 +50,6 @@ constexpr std::size_t EDGES_PER_BLOCK = SCAN_BLOCK / 2;
 // Room the runs keep past those found before a block is scanned: its edges, the spare slot of
 // the last pair and the pixel split from a run in column 0.
 constexpr std::size_t RUN_ROOM = EDGES_PER_BLOCK + 2 + 1;
-// The runs grow by at least this many at a time.
-constexpr std::size_t RUN_GROWTH = 4096;
 
 // Stores column + the index of every set bit of bits in out[0], out[1], ..., in order, with
 // store(run, edge), and returns how many. The fast form may store one more past them, whatever
@@ -85,12 +84,11 @@ template <bool counts_bits, class Store>
     }
 }
 
-// Gives the runs at least count slots, and some more to spare. Their memory grows by half
-// when it must, not double, which keeps a page of a million runs within its bound.
+// Gives the runs at least count slots, and some more to spare.
 void make_room(InkRuns& ink, std::size_t count) {
     auto& runs = ink.runs;
-    const std::size_t size = std::max(count, runs.size() + RUN_GROWTH);
-    if (size > runs.capacity()) runs.reserve(std::max(size, runs.capacity() / 2 * 3));
+    const std::size_t size = std::max(count, runs.size() + limits::RUN_GROWTH);
+    runs.grow(size);
     runs.resize(size);
 }
 
@@ -258,9 +256,7 @@ void read_with(std::istream& in, std::int64_t claimed, InkRuns& ink, RowListener
 
 }  // namespace
 
-void read_ink_runs(std::istream& in, std::int32_t width, std::int64_t claimed, InkRuns& ink,
-                   RowListener& listener) {
-    ink.width = width;
+void read_ink_runs(std::istream& in, std::int64_t claimed, InkRuns& ink, RowListener& listener) {
 #if defined(GLYPHRANK_HAS_AVX2)
     if (avx2_available()) return read_with<Avx2Mask>(in, claimed, ink, listener);
 #endif

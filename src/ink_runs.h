@@ -54,10 +54,9 @@ class RowListener {
     ~RowListener() = default;
 };
 
-// Reads up to `claimed` raster bytes (rows of `width` bytes) from the stream into ink, which
-// must be clear, and tells the listener of each row as it is done. The bytes pass through a
-// small buffer that stays in cache and are not kept, so memory follows the ink the file holds,
-// not what its header claims. A raster cut short by the end of the file or a read error ends
+// Reads up to `claimed` raster bytes (rows of ink.width bytes) from the stream into ink, which
+// must be clear but for its width, and tells the listener of each row as it is done. The bytes pass
+// through a small buffer that stays in cache and are not kept, so memory follows the ink the file
+// holds, not what its header claims. A raster cut short by the end of the file or a read error ends
 // where the bytes end; the rest is background.
-void read_ink_runs(std::istream& in, std::int32_t width, std::int64_t claimed, InkRuns& ink,
-                   RowListener& listener);
+void read_ink_runs(std::istream& in, std::int64_t claimed, InkRuns& ink, RowListener& listener);

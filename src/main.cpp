@@ -4,28 +4,29 @@
 //
 // Prints the glyph of rank K, in byte order, among the glyphs of more than MIN_AREA pixels of
 // every image that LIST names. Writes that one line and nothing else, ever. Exit statuses: see
-// run.h.
+// driver.h.
 
-#include <csignal>
 #include <cstdio>
 #include <fstream>
-#include <string>
-#include <vector>
 
-#include "run.h"
+#include "driver.h"
+#include "list.h"
 
 namespace {
 
-int run(const Arguments& arguments) {
+int print_glyph_of_rank(const Arguments& arguments) {
     std::ifstream list(arguments.list);
     std::ifstream image_file;
     ImageColor image;
-    std::vector<Glyph> candidates;
+    Shortlist candidates(arguments.k());
 
-    std::string name;
-    while (read_name(list, name)) add_image(image_file, image, name, candidates, arguments);
+    ListReader names(*list.rdbuf());
+    while (names.next()) {
+        add_image(image_file, image, names.name(), candidates, arguments.min_area);
+    }
 
-    const Glyph* glyph = glyph_of_rank(candidates, arguments.k);
+    candidates.finish();
+    const Glyph* glyph = candidates.glyph_of_rank();
     if (glyph == nullptr) return EXIT_NO_GLYPH;
     return glyph->write_line(stdout) ? EXIT_PRINTED : EXIT_USAGE_OR_OUTPUT;
 }
@@ -34,8 +35,8 @@ int run(const Arguments& arguments) {
 
 int main(int argc, char** argv) {
     Arguments arguments;
-    if (!parse_arguments(argc, argv, arguments)) return EXIT_USAGE_OR_OUTPUT;
-    // A reader that went away must give the exit status of a failed write, not a signal.
-    std::signal(SIGPIPE, SIG_IGN);
-    return unless_out_of_memory([&] { return run(arguments); });
+    if (!parse_arguments(argc, argv, 1, arguments)) return EXIT_USAGE_OR_OUTPUT;
+    if (!arguments.has_rank()) return EXIT_NO_GLYPH;
+    ignore_output_signals();
+    return unless_out_of_memory([&] { return print_glyph_of_rank(arguments); });
 }

@@ -13,21 +13,22 @@
 #include <mpi.h>
 
 #include <algorithm>
-#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
 
-#include "run.h"
+#include "driver.h"
+#include "glyphrank_limits.h"
+#include "list.h"
+#include "merge.h"
 
 namespace {
 
 constexpr int TAG_SIZE = 1;
 constexpr int TAG_BYTES = 2;
-// Bytes go in messages of at most this size, so a count always fits an int.
-constexpr std::uint64_t PIECE = std::uint64_t{1} << 20;
+constexpr std::uint64_t PIECE = limits::MESSAGE_PIECE;
 // Sent in place of a size by a process that could not make its bytes.
 constexpr std::uint64_t FAILED = UINT64_MAX;
 
@@ -118,8 +119,8 @@ int share_names(int rank, const std::string& list_path, std::vector<std::string>
         status = unless_out_of_memory([&] {
             std::ifstream list(list_path);
             std::vector<std::string> read;
-            std::string name;
-            while (read_name(list, name)) read.push_back(name);
+            ListReader reader(*list.rdbuf());
+            while (reader.next()) read.push_back(reader.name());
             packed = pack_names(read);
         });
     }
@@ -141,27 +142,29 @@ int share_names(int rank, const std::string& list_path, std::vector<std::string>
 
 // Every process adds the images it takes to its own candidates.
 int handle_images(int rank, const std::vector<std::string>& names, const Arguments& arguments,
-                  std::vector<Glyph>& candidates) {
+                  Shortlist& candidates) {
     SharedCounter next(rank);
     const int status = unless_out_of_memory([&] {
         std::ifstream image_file;
         ImageColor image;
         for (std::int64_t i = next.take(); i < static_cast<std::int64_t>(names.size());
              i = next.take()) {
-            add_image(image_file, image, names[static_cast<std::size_t>(i)], candidates, arguments);
+            add_image(image_file, image, names[static_cast<std::size_t>(i)], candidates,
+                      arguments.min_area);
         }
+        candidates.finish();
     });
     return agree(status);
 }
 
 // Brings the k + 1 smallest glyphs of all processes to process 0.
-int merge_candidates(int rank, int ranks, std::int32_t k, std::vector<Glyph>& candidates) {
+int merge_candidates(int rank, int ranks, Shortlist& candidates) {
     int status = EXIT_PRINTED;
     for (const MergeStep& step : merge_schedule(rank, ranks)) {
         if (step.action == MergeStep::Send) {
             std::string packed;
             if (status == EXIT_PRINTED)
-                status = unless_out_of_memory([&] { packed = pack_glyphs(candidates); });
+                status = unless_out_of_memory([&] { packed = pack_glyphs(candidates.glyphs()); });
             send_bytes(status == EXIT_PRINTED ? &packed : nullptr, step.peer);
         } else {
             std::string packed;
@@ -172,26 +175,25 @@ int merge_candidates(int rank, int ranks, std::int32_t k, std::vector<Glyph>& ca
                 std::vector<Glyph> other;
                 unpack_glyphs(packed, other);
                 packed = {};
-                merge_smallest(candidates, std::move(other), k);
+                merge_smallest(candidates, std::move(other));
+                candidates.finish();
             });
         }
     }
     return agree(status);
 }
 
-int run(int rank, int ranks, const Arguments& arguments) {
+int print_glyph_of_rank(int rank, int ranks, const Arguments& arguments) {
     std::vector<std::string> names;
     if (share_names(rank, arguments.list, names) != EXIT_PRINTED) return EXIT_OUT_OF_MEMORY;
-    std::vector<Glyph> candidates;
+    Shortlist candidates(arguments.k());
     if (handle_images(rank, names, arguments, candidates) != EXIT_PRINTED) {
         return EXIT_OUT_OF_MEMORY;
     }
-    if (merge_candidates(rank, ranks, arguments.k, candidates) != EXIT_PRINTED) {
-        return EXIT_OUT_OF_MEMORY;
-    }
+    if (merge_candidates(rank, ranks, candidates) != EXIT_PRINTED) return EXIT_OUT_OF_MEMORY;
     int status = EXIT_NO_GLYPH;
     if (rank == 0) {
-        const Glyph* glyph = glyph_of_rank(candidates, arguments.k);
+        const Glyph* glyph = candidates.glyph_of_rank();
         if (glyph != nullptr) {
             status = glyph->write_line(stdout) ? EXIT_PRINTED : EXIT_USAGE_OR_OUTPUT;
         }
@@ -209,7 +211,8 @@ int main(int argc, char** argv) {
     MPI_Comm_rank(MPI_COMM_WORLD, &rank);
     MPI_Comm_size(MPI_COMM_WORLD, &ranks);
     Arguments arguments;
-    if (!parse_arguments(argc, argv, arguments)) return EXIT_USAGE_OR_OUTPUT;
-    std::signal(SIGPIPE, SIG_IGN);
-    return run(rank, ranks, arguments);
+    if (!parse_arguments(argc, argv, 1, arguments)) return EXIT_USAGE_OR_OUTPUT;
+    if (!arguments.has_rank()) return EXIT_NO_GLYPH;
+    ignore_output_signals();
+    return print_glyph_of_rank(rank, ranks, arguments);
 }

@@ -61,6 +61,12 @@ class PageArray {
         data_ = static_cast<T*>(pages);
         bytes_ = bytes;
     }
+    // Makes room for count elements, growing by half at least when it must: the arrays grow
+    // with an image's runs, and half rather than double keeps a page of a million runs within
+    // its bound.
+    void grow(std::size_t count) {
+        if (count > capacity()) reserve(std::max(count, capacity() / 2 * 3));
+    }
     // New elements are left as the pages hold them.
     void resize(std::size_t count) {
         reserve(count);

@@ -2,12 +2,11 @@
 // SPDX-FileCopyrightText: 2026 The glyphrank authors
 // Glyphs to the ranking: rank selection over the candidate list.
 //
-// The run keeps only the glyphs that can still be the answer: after each image the list is
-// arranged so that position k holds the glyph of rank k + 1, then cut back to positions 0..k.
+// The ranking keeps only the glyphs that can still be the answer: the list is arranged so that
+// position k holds the glyph of rank k + 1, then cut back to positions 0..k.
 #pragma once
 
 #include <algorithm>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
@@ -21,16 +20,9 @@
 // empty glyph for an empty range.
 Glyph select(std::vector<Glyph>& list, std::ptrdiff_t left, std::ptrdiff_t right, std::ptrdiff_t k);
 
-// The ranking step that ends every image: keeps the k + 1 smallest glyphs, the one of rank
-// k + 1 at position k. A list that cannot reach position k yet is left whole; a negative k
-// (no rank to find) empties it.
+// The ranking step: keeps the k + 1 smallest glyphs, the one of rank k + 1 at position k, for
+// k >= 0. A list that cannot reach position k yet is left whole.
 void keep_smallest(std::vector<Glyph>& candidates, std::int32_t k);
-
-// Passes of median-of-three quickselect allowed over a range of n entries before the rest is
-// handed to std::nth_element: a well-behaved pivot needs about log2(n).
-inline int select_pass_budget(std::size_t n) {
-    return 2 * static_cast<int>(std::bit_width(n)) + 4;
-}
 
 // The algorithm behind select, for any element type and strict order `less`. Each pass takes
 // the median of the first, middle and last entries as pivot and partitions around it; an input

@@ -3,48 +3,43 @@
 #include "shortlist.h"
 
 #include <algorithm>
+#include <cassert>
+#include <utility>
 
 #include "select.h"
 
-namespace {
-
-std::size_t held_bytes(const std::vector<Glyph>& glyphs) {
-    std::size_t bytes = 0;
-    for (const Glyph& glyph : glyphs) bytes += glyph.held_bytes();
-    return bytes;
-}
-
-}  // namespace
-
-Shortlist::Shortlist(std::vector<Glyph>& candidates, std::int32_t k, Limits limits)
-    : candidates_(candidates),
-      k_(k),
+Shortlist::Shortlist(std::int32_t k, Limits limits)
+    : k_(k),
       kept_(static_cast<std::size_t>(k) + 1),
       cut_count_(std::max(2 * kept_, limits.cut_count)),
-      held_limit_(limits.held_bytes) {
-    // A list handed over by the last image is ranked already, but rank whatever it holds.
-    if (candidates_.size() >= kept_) {
-        cut();
-    } else {
-        held_ = held_bytes(candidates_);
-    }
+      pending_limit_(limits.pending_bytes) {
+    assert(k >= 0);
 }
 
 void Shortlist::add(Glyph glyph) {
     if (ranked_ && !(glyph < bound())) return;
-    held_ += glyph.held_bytes();
-    candidates_.push_back(std::move(glyph));
-    if (candidates_.size() >= cut_count_ || (candidates_.size() > kept_ && held_ > held_limit_)) {
-        cut();
-    }
+    pending_bytes_ += glyph.held_bytes();
+    ++pending_;
+    glyphs_.push_back(std::move(glyph));
+    const std::size_t size = glyphs_.size();
+    if (size >= cut_count_ || (size > kept_ && pending_bytes_ > pending_limit_)) cut();
 }
 
 void Shortlist::finish() {
-    keep_smallest(candidates_, k_);
+    // A list that cannot reach position k yet has nothing to rank.
+    if (pending_ > 0 && glyphs_.size() >= kept_) cut();
+}
+
+const Glyph* Shortlist::glyph_of_rank() const {
+    assert(pending_ == 0 || glyphs_.size() < kept_);  // finished
+    if (glyphs_.size() < kept_) return nullptr;
+    return &glyphs_[kept_ - 1];
 }
 
 void Shortlist::cut() {
-    keep_smallest(candidates_, k_);
-    ranked_ = candidates_.size() == kept_;
-    held_ = held_bytes(candidates_);
+    keep_smallest(glyphs_, k_);
+    ranked_ = true;
+    pending_ = 0;
+    pending_bytes_ = 0;
+    ++cuts_;
 }

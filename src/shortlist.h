@@ -1,16 +1,21 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The glyphrank authors
-// The ranking within one image: the driver's candidates while an image adds its glyphs.
+// Glyphs to the ranking: the candidate list of a whole run, which keeps only the glyphs that
+// can still be the answer.
 //
-// A page of many or huge glyphs must not hold them all, so the list is also ranked and cut
-// while the image is handled: whenever it holds cut_count glyphs (at least twice what can
-// still be the answer) or more than held_bytes bytes of glyphs beyond those. Once ranked,
-// position k bounds the answer.
+// Glyphs are added one at a time, image after image. The list is ranked and cut back to the
+// k + 1 smallest (the one of rank k + 1 at position k) whenever it holds its cut count,
+// max(2 (k + 1), limits::SHORTLIST_CUT_COUNT) glyphs, or the glyphs added since the last cut
+// hold more than the byte allowance (limits::SHORTLIST_PENDING_BYTES), and once more when the
+// answer is asked for. So the work follows what is added: an image that adds nothing costs
+// nothing, and a cut of n glyphs comes after at least n / 2 of them were added or the allowance
+// was spent. The list holds fewer glyphs than its cut count, plus what fits the allowance.
 //
-// Invariant: while ranked() holds, the list has exactly k + 1 glyphs, position k holds the
-// largest of them, and every glyph of the run not in the list is not smaller than it. A glyph
-// that is not smaller than the bound is therefore never needed, and the glyph of rank k + 1
-// comes out the same as with one cut at the end.
+// Invariant: once ranked(), the first k + 1 entries are the smallest glyphs of the last cut,
+// the largest of them, the bound, at position k; every later entry is smaller than the bound,
+// and every glyph added and no longer held is not smaller than it. A glyph that is not smaller
+// than the bound is therefore never needed, and the glyph of rank k + 1 comes out as with one
+// sort of everything at the end.
 #pragma once
 
 #include <cstddef>
@@ -18,35 +23,46 @@
 #include <vector>
 
 #include "glyph.h"
+#include "glyphrank_limits.h"
 
 class Shortlist {
   public:
     struct Limits {
-        std::size_t cut_count = 256;
-        std::size_t held_bytes = std::size_t{64} << 20;
+        std::size_t cut_count = limits::SHORTLIST_CUT_COUNT;
+        std::size_t pending_bytes = limits::SHORTLIST_PENDING_BYTES;
     };
 
-    // k >= 0. The list may hold any glyphs, ranked or not.
-    Shortlist(std::vector<Glyph>& candidates, std::int32_t k, Limits limits);
-    Shortlist(std::vector<Glyph>& candidates, std::int32_t k)
-        : Shortlist(candidates, k, Limits{}) {}
+    // For the glyph of rank k + 1; k >= 0.
+    explicit Shortlist(std::int32_t k, Limits limits);
+    explicit Shortlist(std::int32_t k) : Shortlist(k, Limits{}) {}
 
     bool ranked() const { return ranked_; }
     // The glyph at position k while ranked(): only smaller glyphs are worth adding.
-    const Glyph& bound() const { return candidates_[kept_ - 1]; }
+    const Glyph& bound() const { return glyphs_[kept_ - 1]; }
     // Adds a glyph unless the bound shows it is not needed; cuts when a limit is reached.
     void add(Glyph glyph);
-    // The ranking step that ends every image: keeps the k + 1 smallest, rank k + 1 at k.
+
+    // Ranks and cuts what was added since the last cut: afterwards the list holds the k + 1
+    // smallest glyphs, the one of rank k + 1 at position k, or every glyph if there are fewer.
     void finish();
+    // After finish(): the glyph of rank k + 1, or null if fewer glyphs were added.
+    const Glyph* glyph_of_rank() const;
+
+    // The glyphs held, in no particular order before finish().
+    const std::vector<Glyph>& glyphs() const { return glyphs_; }
+    // How many times the list was ranked and cut, for the tests of its cost.
+    std::size_t cuts() const { return cuts_; }
 
   private:
     void cut();
 
-    std::vector<Glyph>& candidates_;
+    std::vector<Glyph> glyphs_;
     std::int32_t k_;
-    std::size_t kept_;
+    std::size_t kept_;  // k + 1
     std::size_t cut_count_;
-    std::size_t held_limit_;
-    std::size_t held_ = 0;  // bytes of the glyphs in the list
+    std::size_t pending_limit_;
+    std::size_t pending_ = 0;        // glyphs added since the last cut
+    std::size_t pending_bytes_ = 0;  // and the bytes they hold
     bool ranked_ = false;
+    std::size_t cuts_ = 0;
 };

@@ -31,10 +31,10 @@ struct ReadCase {
 // Where an image holds ink, as pixel indices, read back from its runs.
 std::vector<long long> ink_held(const ImageColor& image) {
     std::vector<long long> ink;
-    EXPECT_EQ(image.ink().row_starts.size(), static_cast<size_t>(image.height) + 1);
+    EXPECT_EQ(image.ink().row_starts.size(), static_cast<size_t>(image.height()) + 1);
     for (const Run& run : image.ink().runs) {
         for (int x = run.first; x <= run.last; ++x) {
-            ink.push_back(static_cast<long long>(run.row) * image.width + x);
+            ink.push_back(static_cast<long long>(run.row) * image.width() + x);
         }
     }
     return ink;
@@ -96,9 +96,9 @@ TEST_P(ReadPgm, HoldsTheInkTheFileSupplies) {
     const ReadCase& c = GetParam();
     std::istringstream in(c.file);
     const ImageColor image(in);
-    EXPECT_EQ(image.width, c.width);
-    EXPECT_EQ(image.height, c.height);
-    EXPECT_EQ(image.size, static_cast<int>(c.pixels.size()));
+    EXPECT_EQ(image.width(), c.width);
+    EXPECT_EQ(image.height(), c.height);
+    EXPECT_EQ(image.size(), static_cast<int>(c.pixels.size()));
     EXPECT_EQ(ink_held(image), zero_bytes(c.pixels));
 }
 
@@ -246,6 +246,13 @@ std::vector<ExtractCase> extract_cases() {
     };
 }
 
+// The glyphs of one image in the order found, with a rank beyond reach so that none is cut.
+std::vector<std::string> glyphs_found(ImageColor& image, int min_area) {
+    Shortlist candidates(INT32_MAX - 1);
+    image.process_image(candidates, min_area);
+    return test::texts(candidates.glyphs());
+}
+
 class ProcessImage : public testing::TestWithParam<ExtractCase> {};
 
 TEST_P(ProcessImage, FindsGlyphsInScanOrder) {
@@ -256,10 +263,7 @@ TEST_P(ProcessImage, FindsGlyphsInScanOrder) {
     for (const char* row : c.rows) raster += test::raster({row});
     std::istringstream in(test::pgm(width, height, raster));
     ImageColor image(in);
-
-    std::vector<Glyph> candidates;
-    image.process_image(candidates, c.min_area, INT_MAX - 1);  // a rank beyond reach: no cut
-    EXPECT_EQ(test::texts(candidates), c.glyphs);
+    EXPECT_EQ(glyphs_found(image, c.min_area), c.glyphs);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, ProcessImage, testing::ValuesIn(extract_cases()),
@@ -269,9 +273,7 @@ TEST(ProcessImageEdges, ImageWithoutPixelsYieldsNothing) {
     for (const std::string file : {"", "P5\n0 0\n255\n", "P5\n4 0\n255\n", "P5\n0 4\n255\n"}) {
         std::istringstream in(file);
         ImageColor image(in);
-        std::vector<Glyph> candidates;
-        image.process_image(candidates, -1, 0);
-        EXPECT_TRUE(candidates.empty()) << file;
+        EXPECT_TRUE(glyphs_found(image, -1).empty()) << file;
     }
 }
 
@@ -279,34 +281,36 @@ TEST(ProcessImageEdges, ShortRasterLeavesTheRestBackground) {
     // 4 x 4 claimed, one and a half rows supplied: only the ink supplied counts.
     std::istringstream in(test::pgm(4, 4, test::raster({"#..#", "#."})));
     ImageColor image(in);
-    std::vector<Glyph> candidates;
-    image.process_image(candidates, 0, INT_MAX - 1);
-    EXPECT_EQ(test::texts(candidates), (std::vector<std::string>{"00", "0"}));
+    EXPECT_EQ(glyphs_found(image, 0), (std::vector<std::string>{"00", "0"}));
 }
 
 TEST(ProcessImageEdges, SixteenBitSamplesAreTwoPixelsEach) {
     // 4 x 2 samples of two bytes, the first one black: its two bytes are two ink pixels.
     std::istringstream in("P5\n4 2\n65535\n" + std::string(2, '\0') + std::string(14, '\xff'));
     ImageColor image(in);
-    std::vector<Glyph> candidates;
-    image.process_image(candidates, 0, INT_MAX - 1);
-    EXPECT_EQ(test::texts(candidates), (std::vector<std::string>{"00"}));
+    EXPECT_EQ(glyphs_found(image, 0), (std::vector<std::string>{"00"}));
 }
 
 TEST(ProcessImageEdges, AppendsAfterEarlierGlyphs) {
     std::istringstream in(test::pgm(3, 1, test::raster({"#.#"})));
     ImageColor image(in);
-    std::vector<Glyph> candidates = test::glyphs({"0110"});
-    image.process_image(candidates, 0, INT_MAX - 1);
-    EXPECT_EQ(test::texts(candidates), (std::vector<std::string>{"0110", "0", "0"}));
+    Shortlist candidates(INT32_MAX - 1);
+    candidates.add(Glyph::from_text("0110"));
+    image.process_image(candidates, 0);
+    EXPECT_EQ(test::texts(candidates.glyphs()), (std::vector<std::string>{"0110", "0", "0"}));
 }
 
-TEST(ProcessImageEdges, EndsWithTheRankingStep) {
-    std::istringstream in(test::pgm(5, 1, test::raster({"#.##."})));
+TEST(ProcessImageEdges, RankedWithWhatCameBeforeWhenTheAnswerIsAskedFor) {
+    // Exactly k + 1 glyphs before the image, not in order: the largest is not at position k.
+    std::istringstream in(test::pgm(3, 3, test::raster({"...", ".#.", ".#."})));
     ImageColor image(in);
-    std::vector<Glyph> candidates = test::glyphs({"1"});
-    image.process_image(candidates, 0, 1);  // k = 1: keep the two smallest
-    EXPECT_EQ(test::texts(candidates), (std::vector<std::string>{"0", "00"}));
+    Shortlist candidates(1);  // k = 1: keep the two smallest
+    candidates.add(Glyph::from_text("1"));
+    candidates.add(Glyph::from_text("0"));
+    image.process_image(candidates, 0);
+    candidates.finish();
+    ASSERT_EQ(candidates.glyphs().size(), 2u);
+    EXPECT_EQ(candidates.glyph_of_rank()->text(), "00");
 }
 
 }  // namespace

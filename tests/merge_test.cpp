@@ -2,13 +2,13 @@
 // SPDX-FileCopyrightText: 2026 The glyphrank authors
 // The merge of several processes' candidates, as glyphrank-mpi does it, without MPI: lists
 // packed and unpacked, merged pairwise along the binomial tree into process 0.
+#include "merge.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <random>
 
-#include "run.h"
-#include "select.h"
 #include "support.h"
 
 namespace {
@@ -59,32 +59,33 @@ TEST(MergeAcrossProcesses, AnyPartitionGivesTheSameSmallest) {
     for (int round = 0; round < 500; ++round) {
         const int ranks = 1 + static_cast<int>(random() % 16);
         const std::int32_t k = static_cast<std::int32_t>(random() % 20);
-        std::vector<std::vector<Glyph>> parts(static_cast<size_t>(ranks));
+        std::vector<Shortlist> parts(static_cast<size_t>(ranks), Shortlist(k));
         std::vector<std::string> all;
         const int count = static_cast<int>(random() % 80);
         for (int i = 0; i < count; ++i) {
             std::string text(1 + random() % 3, '0');  // few distinct texts: many equal glyphs
             for (char& c : text) c = random() % 2 ? '1' : '0';
             all.push_back(text);
-            std::vector<Glyph>& part = parts[random() % ranks];
-            part.push_back(Glyph::from_text(text));
-            if (random() % 4 == 0) keep_smallest(part, k);  // as between images
+            Shortlist& part = parts[random() % ranks];
+            part.add(Glyph::from_text(text));
+            if (random() % 4 == 0) part.finish();
         }
-        for (std::vector<Glyph>& part : parts) keep_smallest(part, k);
+        for (Shortlist& part : parts) part.finish();
 
         // Steps of the tree in rounds: a process receives only from one that is done.
         for (int step = 1; step < ranks; step *= 2) {
             for (int rank = 0; rank + step < ranks; rank += 2 * step) {
-                const std::string packed = pack_glyphs(parts[rank + step]);
+                const std::string packed = pack_glyphs(parts[rank + step].glyphs());
                 std::vector<Glyph> other;
                 ASSERT_TRUE(unpack_glyphs(packed, other));
-                merge_smallest(parts[rank], std::move(other), k);
-                ASSERT_LE(parts[rank].size(), static_cast<size_t>(k) + 1);
+                merge_smallest(parts[rank], std::move(other));
+                parts[rank].finish();
+                ASSERT_LE(parts[rank].glyphs().size(), static_cast<size_t>(k) + 1);
             }
         }
         std::sort(all.begin(), all.end());
         const std::size_t kept = std::min(all.size(), static_cast<size_t>(k) + 1);
-        std::vector<std::string> smallest = test::texts(parts[0]);
+        std::vector<std::string> smallest = test::texts(parts[0].glyphs());
         ASSERT_EQ(smallest.size(), kept) << "round " << round;
         if (kept == static_cast<size_t>(k) + 1) {
             EXPECT_EQ(smallest[k], all[k]);

@@ -10,6 +10,7 @@
 #include <random>
 
 #include "adversary.h"
+#include "glyphrank_limits.h"
 #include "support.h"
 
 namespace {
@@ -159,12 +160,6 @@ TEST(KeepSmallest, ShortListsAreNotCut) {
     EXPECT_EQ(exact[2], "1");
 }
 
-TEST(KeepSmallest, NoRankEmptiesTheList) {
-    List list{"1", "0"};
-    keep_smallest(list, -1);
-    EXPECT_TRUE(list.empty());
-}
-
 TEST(KeepSmallest, EmptyListStaysEmpty) {
     List list;
     keep_smallest(list, 0);
@@ -232,7 +227,7 @@ TEST(SelectAdversary, FallbackKeepsAResistantOrderNearNLogN) {
     const long long plain = killer::comparisons(order, k, INT_MAX);
     EXPECT_GT(plain, 1LL * n * n / 8);
     // ...while the pass budget bounds them by a small multiple of n log2 n.
-    const long long bounded = killer::comparisons(order, k, select_pass_budget(n));
+    const long long bounded = killer::comparisons(order, k, limits::select_pass_budget(n));
     EXPECT_LT(bounded, 40LL * n * 15);
 
     // And select on glyphs in that order still puts the right one at k.

@@ -1,0 +1,71 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The glyphrank authors
+// The driver's steps, shared by the programs: the arguments, the exit statuses, and one name of
+// the list through the image into the shortlist.
+//
+// Exit statuses: 0 the glyph was printed, 1 there is no glyph of rank K, 2 too few arguments
+// or the line not written, 3 out of memory.
+#pragma once
+
+#include <cstdint>
+#include <fstream>
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <type_traits>
+
+#include "image.h"
+#include "shortlist.h"
+
+constexpr int EXIT_PRINTED = 0;
+constexpr int EXIT_NO_GLYPH = 1;
+constexpr int EXIT_USAGE_OR_OUTPUT = 2;
+constexpr int EXIT_OUT_OF_MEMORY = 3;
+
+// Runs work and returns its status (EXIT_PRINTED for work that returns none), or
+// EXIT_OUT_OF_MEMORY when an allocation in it fails: memory that cannot be had ends a run with a
+// status of its own, never a message.
+template <class Work>
+int unless_out_of_memory(Work work) {
+    try {
+        if constexpr (std::is_void_v<decltype(work())>) {
+            work();
+            return EXIT_PRINTED;
+        } else {
+            return work();
+        }
+    } catch (const std::bad_alloc&) {
+        return EXIT_OUT_OF_MEMORY;
+    } catch (const std::length_error&) {
+        return EXIT_OUT_OF_MEMORY;
+    }
+}
+
+// atoi's reading (leading white space, an optional sign, decimal digits, 0 when no number
+// starts the text), except that a number beyond 32 bits saturates instead of being undefined.
+std::int32_t parse_int(const char* text);
+
+// The positional arguments: LIST K MIN_AREA.
+struct Arguments {
+    std::string list;
+    std::int32_t rank = 0;  // K, counted from 1
+    std::int32_t min_area = 0;
+
+    // Ranks of 0 and below have no glyph: the run has nothing to find.
+    bool has_rank() const { return rank > 0; }
+    // The position of rank K in the ranked list; only where has_rank().
+    std::int32_t k() const { return rank - 1; }
+};
+// Reads the three positional arguments from argv[first..argc); false when fewer are given,
+// and any beyond them are ignored.
+bool parse_arguments(int argc, char** argv, int first, Arguments& arguments);
+
+// A reader that went away or a file-size limit must give the status of a failed write, not
+// kill the program with a signal: both are ignored, and the write returns an error instead.
+void ignore_output_signals();
+
+// Opens the named image on image_file, reads it into image, adds its glyphs of more than
+// min_area pixels to candidates and closes the file again. A file that cannot be opened is an
+// image without pixels. One image object and one file stream serve a whole list.
+void add_image(std::ifstream& image_file, ImageColor& image, const std::string& name,
+               Shortlist& candidates, std::int32_t min_area);

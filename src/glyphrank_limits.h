@@ -1,0 +1,53 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The glyphrank authors
+// The limits of the program, in one place, each with the reason for its value.
+#pragma once
+
+#include <bit>
+#include <climits>
+#include <cstddef>
+#include <cstdint>
+
+namespace limits {
+
+// Largest raster read, in pixels; a header that claims more gives an image without pixels.
+// The image's size is a signed 32-bit count, and so are the indices of its runs, of which a
+// raster holds at most one a pixel.
+inline constexpr std::int64_t MAX_PIXELS = INT32_MAX;
+
+// Longest list word taken as a name. No longer path can be opened (PATH_MAX counts the
+// terminating NUL), so a longer word is skipped after this many bytes and names no image.
+inline constexpr std::size_t MAX_NAME = PATH_MAX - 1;
+
+// Raster bytes read at a time: small enough to stay in cache while their runs are found; 16 to
+// 512 KiB were measured, and this was the fastest.
+inline constexpr std::int64_t READ_CHUNK = std::int64_t{1} << 17;
+
+// The ink runs grow by at least this many at a time, so that a page's first rows do not remap
+// their pages again and again.
+inline constexpr std::size_t RUN_GROWTH = 4096;
+
+// The shortlist is ranked and cut whenever it holds this many glyphs (or twice the k + 1 that
+// can still be the answer, if that is more): few enough that a page of a million small glyphs
+// does not hold them all, many enough that the cuts cost little a glyph.
+inline constexpr std::size_t SHORTLIST_CUT_COUNT = 256;
+// ... or whenever the glyphs beyond the k + 1 kept hold more bytes than this: a page of huge
+// glyphs (nested rings, long diagonals) must not hold them all.
+inline constexpr std::size_t SHORTLIST_PENDING_BYTES = std::size_t{64} << 20;
+
+// The glyph's line is written a piece of this many bytes at a time: a line can be gigabytes
+// long, and its text is never held whole.
+inline constexpr std::size_t LINE_PIECE = std::size_t{1} << 16;
+
+// Passes of median-of-three quickselect allowed over a range of n entries before
+// std::nth_element finishes it: a well-behaved pivot needs about log2(n) passes, while an input
+// built against the pivot shrinks the range by one entry a pass and would take n.
+inline int select_pass_budget(std::size_t n) {
+    return 2 * static_cast<int>(std::bit_width(n)) + 4;
+}
+
+// Bytes between the MPI processes go in messages of at most this size, so that a count always
+// fits the int that MPI takes.
+inline constexpr std::uint64_t MESSAGE_PIECE = std::uint64_t{1} << 20;
+
+}  // namespace limits
