@@ -3,7 +3,9 @@
 // The built binary: exact standard output, exit status, and silence on standard error.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 
 #include "support.h"
 
@@ -115,7 +117,7 @@ TEST_F(Cli, NoGlyphOfRankKExits1) {
     expect_run(run_list((dir.path() / "missing.pgm").string(), "1"), 1, "");
 }
 
-TEST_F(Cli, LongNamesAreUsedWhole) {
+TEST_F(Cli, LongNamesAreUsedWholeUpToThePathLimit) {
     // A name of 99 characters that exists, and the same name made longer, which must not be
     // cut back to it.
     const std::string short_name = std::string(99, 'n');
@@ -126,14 +128,35 @@ TEST_F(Cli, LongNamesAreUsedWhole) {
     expect_run(run_list(long_name, "1", "0", in_dir), 1, "");
     expect_run(run_list(short_name, "1", "0", in_dir), 0, "0\n");
 
-    // A path of several hundred characters through nested directories.
+    // A path of 4095 bytes, the longest the system opens, through nested directories; the same
+    // file by a path one byte longer (a doubled slash) is past the limit and names nothing.
     std::filesystem::path deep = dir.path();
-    for (int i = 0; i < 6; ++i) deep /= std::string(60, char('a' + i));
+    const auto room = [&deep] { return 4095 - deep.string().size() - 1; };  // for "/leaf"
+    while (room() > 255) deep /= std::string(std::min<std::size_t>(250, room() - 101), 'd');
     std::filesystem::create_directories(deep);
-    const std::string deep_image = (deep / "b.pgm").string();
+    const std::size_t leaf = room();
+    const std::string deep_image = (deep / std::string(leaf, 'b')).string();
+    ASSERT_EQ(deep_image.size(), 4095u);
     std::filesystem::copy_file(b, deep_image);
-    ASSERT_GT(deep_image.size(), 360u);
     expect_run(run_list(deep_image, "2"), 0, "0110\n");
+    const std::string doubled = deep.string() + "//" + std::string(leaf, 'b');
+    expect_run(run_list(doubled + " " + a, "2"), 0, "00\n");
+}
+
+TEST_F(Cli, WordsThatNoPathCanBeNameNothing) {
+    // A NUL byte ends the path the system sees, which would be a.pgm: the word names no file.
+    using namespace std::string_literals;
+    expect_run(run_list(a + "\0junk\n"s, "1"), 1, "");
+    expect_run(run_list(a + "\0"s + " " + b, "1"), 0, "000\n");
+
+    // A word of 64 MB (a sparse file reads as NUL bytes) before a good name, under a cap far
+    // below it: at most a path's worth of the word is held.
+    const std::string list = (dir.path() / "huge-word.txt").string();
+    std::filesystem::resize_file(dir.write("huge-word.txt", ""), 64 << 20);
+    std::ofstream(list, std::ios::app) << "\n" << a << "\n";
+    RunOptions capped;
+    capped.memory_cap_mb = 32;
+    expect_run(run_glyphrank({list, "2", "0"}, capped), 0, "00\n");
 }
 
 TEST_F(Cli, RelativeNamesResolveAgainstTheWorkingDirectory) {
@@ -147,27 +170,33 @@ TEST_F(Cli, RelativeNamesResolveAgainstTheWorkingDirectory) {
 }
 
 TEST_F(Cli, FailedWriteExits2Silently) {
-    const std::string list = a;
+    // A line of 200,001 bytes: more than any buffer between the program and the file.
+    const std::string row = dir.write("row.pgm", test::pgm(200000, 1, std::string(200000, '\0')));
+    struct Case {
+        const char* name;
+        Stdout stdout_mode;
+        unsigned long file_size_cap;
+    };
+    const Case cases[] = {
+        {"full_disk", Stdout::DevFull, 0},
+        {"closed_output", Stdout::Closed, 0},
+        {"reader_gone", Stdout::BrokenPipe, 0},      // SIGPIPE would kill the program
+        {"file_size_limit", Stdout::Capture, 1000},  // and SIGXFSZ here
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunOptions options;
+        options.stdout_mode = c.stdout_mode;
+        options.file_size_cap = c.file_size_cap;
+        const RunResult result = run_list(row, "1", "0", options);
+        EXPECT_EQ(result.status, 2);
+        EXPECT_EQ(result.err, "");
+        EXPECT_LE(result.out.size(), c.file_size_cap);
+    }
+    // With no glyph there is nothing to write, so the status stays 1.
     RunOptions full;
     full.stdout_mode = Stdout::DevFull;
-    expect_run(run_list(list, "1", "0", full), 2, "");
-    RunOptions closed;
-    closed.stdout_mode = Stdout::Closed;
-    expect_run(run_list(list, "1", "0", closed), 2, "");
-    // With no glyph there is nothing to write, so the status stays 1.
-    expect_run(run_list(list, "9", "0", full), 1, "");
-}
-
-TEST_F(Cli, HugeClaimWithFewBytesStaysSmall) {
-    RunOptions capped;
-    capped.memory_cap_mb = 64;
-    const std::string ink = std::string(30, '\0');
-    for (const std::string header : {"P5\n40000 50000\n255\n", "P5\n2147483647 1\n255\n"}) {
-        SCOPED_TRACE(header);
-        const std::string image = dir.write("huge.pgm", header + ink);
-        // 30 ink pixels in the first row form one glyph of 30 "0".
-        expect_run(run_list(image, "1", "0", capped), 0, std::string(30, '0') + "\n");
-    }
+    expect_run(run_list(a, "9", "0", full), 1, "");
 }
 
 }  // namespace

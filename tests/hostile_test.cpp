@@ -13,7 +13,36 @@
 
 namespace {
 
-constexpr unsigned long CAP_MB = 256;
+// Far below what the headers here claim, and above what the program needs.
+constexpr unsigned long CAP_MB = 64;
+
+// Shapes that are legitimate and expensive, at small sizes; their large sizes are timed in the
+// benchmark.
+std::string shape_raster(const std::string& shape, int w, int h) {
+    std::string r(static_cast<size_t>(w) * h, '\xff');
+    auto set = [&](int x, int y) {
+        if (x >= 0 && x < w && y >= 0 && y < h) r[static_cast<size_t>(y) * w + x] = '\0';
+    };
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            if (shape == "solid") set(x, y);
+            if (shape == "dots" && x % 2 == 0 && y % 2 == 0) set(x, y);
+            if (shape == "diagonals" && (x + y) % 6 == 0) set(x, y);
+            if (shape == "antidiagonals" && (x - y + h) % 6 == 0) set(x, y);
+            const int ring = std::min(std::min(x, y), std::min(w - 1 - x, h - 1 - y));
+            if (shape == "rings" && ring % 2 == 0) set(x, y);
+            if (shape == "letters" && x % 5 != 4 && y % 6 != 5 && (x % 5 == 0 || y % 6 == 0)) {
+                set(x, y);  // the same little corner shape, over and over
+            }
+        }
+    }
+    return r;
+}
+
+// A page of isolated dots on every other row and column: width * height / 4 components.
+std::string dots_page(int width, int height) {
+    return test::pgm(width, height, shape_raster("dots", width, height));
+}
 
 class Hostile : public testing::Test {
   protected:
@@ -121,23 +150,10 @@ TEST_F(Hostile, ListOfNoiseOrOfOneHugeName) {
 
 TEST_F(Hostile, HugeRankAndNegativeAreaOnAManyComponentPage) {
     // 160 x 160 of isolated dots: 6400 glyphs "0", every one kept.
-    std::string raster;
-    for (int y = 0; y < 160; ++y) {
-        for (int x = 0; x < 160; ++x) raster.push_back(x % 2 == 0 && y % 2 == 0 ? '\0' : '\x80');
-    }
-    const std::string page = add("dots.pgm", test::pgm(160, 160, raster));
+    const std::string page = add("dots.pgm", dots_page(160, 160));
     expect_as_model(page, "2147483647", "-2147483648");
     expect_as_model(page, "6400", "-2147483648");
     expect_as_model(page + " " + page, "12800", "-99999999999");
-}
-
-// A page of isolated dots on every other row and column: width * height / 4 components.
-std::string dots_page(int width, int height) {
-    std::string raster;
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) raster.push_back(x % 2 == 0 && y % 2 == 0 ? '\0' : '\x80');
-    }
-    return test::pgm(width, height, raster);
 }
 
 TEST_F(Hostile, OutOfMemoryExits3Silently) {
@@ -216,29 +232,6 @@ TEST_F(Hostile, BorderedPagesWithALargeRankStaySmall) {
         EXPECT_TRUE(result.out == all[k - 1] + "\n");  // no megabyte-long diff on failure
         EXPECT_EQ(result.err, "");
     }
-}
-
-// Shapes that are legitimate and expensive, at small sizes; their large sizes are timed in the
-// benchmark.
-std::string shape_raster(const std::string& shape, int w, int h) {
-    std::string r(static_cast<size_t>(w) * h, '\xff');
-    auto set = [&](int x, int y) {
-        if (x >= 0 && x < w && y >= 0 && y < h) r[static_cast<size_t>(y) * w + x] = '\0';
-    };
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            if (shape == "solid") set(x, y);
-            if (shape == "dots" && x % 2 == 0 && y % 2 == 0) set(x, y);
-            if (shape == "diagonals" && (x + y) % 6 == 0) set(x, y);
-            if (shape == "antidiagonals" && (x - y + h) % 6 == 0) set(x, y);
-            const int ring = std::min(std::min(x, y), std::min(w - 1 - x, h - 1 - y));
-            if (shape == "rings" && ring % 2 == 0) set(x, y);
-            if (shape == "letters" && x % 5 != 4 && y % 6 != 5 && (x % 5 == 0 || y % 6 == 0)) {
-                set(x, y);  // the same little corner shape, over and over
-            }
-        }
-    }
-    return r;
 }
 
 TEST_F(Hostile, PathologicalButValidImages) {

@@ -185,6 +185,18 @@ TEST(ReadPgmFields, KeepsMagicAndMaxValue) {
     EXPECT_EQ(image.max_value, 65535);
 }
 
+TEST(ReadPgmFields, AFileThatFailsEarlyKeepsNothingOfTheImageBefore) {
+    ImageColor image;
+    std::istringstream first("P5\n3 2\n65535\n" + six);
+    image.read_pgm(first);
+    std::istringstream empty("");
+    image.read_pgm(empty);
+    EXPECT_STREQ(image.magic, "");
+    EXPECT_EQ(image.max_value, 0);
+    EXPECT_EQ(image.width(), 0);
+    EXPECT_EQ(image.size(), 0);
+}
+
 TEST(ReadPgmFields, StreamIsLeftAfterTheRaster) {
     std::istringstream in("P5\n3 2\n255\n" + six + "rest");
     const ImageColor image(in);

@@ -76,6 +76,20 @@ TEST_P(Mpi, ManyImagesAcrossTheProcesses) {
     for (const char* k : {"1", "17", "300", "5000"}) expect_same({list_file, k, "1"});
 }
 
+// Started without a launcher, as a single process of its own, the program writes to its own
+// standard output: a reader that went away must give status 2, not SIGPIPE.
+TEST(MpiAlone, ReaderGoneExits2) {
+    const test::TempDir dir;
+    const std::string row = dir.write("row.pgm", test::pgm(200000, 1, std::string(200000, '\0')));
+    test::RunOptions reader_gone;
+    reader_gone.program = GLYPHRANK_MPI_BINARY;
+    reader_gone.stdout_mode = test::Stdout::BrokenPipe;
+    const test::RunResult result =
+        test::run_glyphrank({dir.write("list.txt", row), "1", "0"}, reader_gone);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err, "");
+}
+
 INSTANTIATE_TEST_SUITE_P(Processes, Mpi, testing::Values(1, 2, 3, 4),
                          [](const auto& info) { return std::to_string(info.param); });
 

@@ -3,6 +3,7 @@
 #include "support.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 
@@ -80,6 +82,7 @@ class SpawnActions {
         posix_spawn_file_actions_addopen(&actions_, fd, path.c_str(), flags, 0600);
     }
     void close(int fd) { posix_spawn_file_actions_addclose(&actions_, fd); }
+    void dup(int from, int to) { posix_spawn_file_actions_adddup2(&actions_, from, to); }
     void chdir(const std::string& path) {
         posix_spawn_file_actions_addchdir_np(&actions_, path.c_str());
     }
@@ -87,6 +90,52 @@ class SpawnActions {
 
   private:
     posix_spawn_file_actions_t actions_;
+};
+
+// Starts the child with the default actions for the signals of a failed write.
+class SpawnAttributes {
+  public:
+    SpawnAttributes() {
+        posix_spawnattr_init(&attributes_);
+        sigset_t defaults;
+        sigemptyset(&defaults);
+        sigaddset(&defaults, SIGPIPE);
+        sigaddset(&defaults, SIGXFSZ);
+        posix_spawnattr_setsigdefault(&attributes_, &defaults);
+        posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETSIGDEF);
+    }
+    ~SpawnAttributes() { posix_spawnattr_destroy(&attributes_); }
+    SpawnAttributes(const SpawnAttributes&) = delete;
+    SpawnAttributes& operator=(const SpawnAttributes&) = delete;
+
+    const posix_spawnattr_t* get() const { return &attributes_; }
+
+  private:
+    posix_spawnattr_t attributes_;
+};
+
+// A pipe, both ends closed when it goes and neither inherited unless duplicated.
+class Pipe {
+  public:
+    Pipe() {
+        if (pipe2(ends_, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+    }
+    ~Pipe() {
+        for (const int end : ends_) {
+            if (end >= 0) ::close(end);
+        }
+    }
+    Pipe(const Pipe&) = delete;
+    Pipe& operator=(const Pipe&) = delete;
+
+    void close_reader() {
+        ::close(ends_[0]);
+        ends_[0] = -1;
+    }
+    int writer() const { return ends_[1]; }
+
+  private:
+    int ends_[2] = {-1, -1};
 };
 
 // The words of GLYPHRANK_TEST_WRAPPER, a command that every run goes through (valgrind, say).
@@ -114,8 +163,18 @@ RunResult run_glyphrank(const std::vector<std::string>& args, const RunOptions& 
     const std::string err_path = (streams.path() / "err").string();
 
     std::vector<std::string> words = wrapper();
+    std::vector<std::string> caps;
     if (options.memory_cap_mb > 0 && memory_caps_apply()) {
-        words = {"/usr/bin/prlimit", "--as=" + std::to_string(options.memory_cap_mb << 20), "--"};
+        caps.push_back("--as=" + std::to_string(options.memory_cap_mb << 20));
+    }
+    if (options.file_size_cap > 0)
+        caps.push_back("--fsize=" + std::to_string(options.file_size_cap));
+    if (!caps.empty()) {
+        // prlimit replaces the wrapper: the caps would count the wrapper's own memory.
+        if (options.memory_cap_mb > 0 && memory_caps_apply()) words.clear();
+        words.insert(words.begin(), "/usr/bin/prlimit");
+        words.insert(words.begin() + 1, caps.begin(), caps.end());
+        words.insert(words.begin() + 1 + static_cast<std::ptrdiff_t>(caps.size()), "--");
     }
     words.insert(words.end(), options.launcher.begin(), options.launcher.end());
     words.push_back(options.program.empty() ? GLYPHRANK_BINARY : options.program);
@@ -125,6 +184,7 @@ RunResult run_glyphrank(const std::vector<std::string>& args, const RunOptions& 
     argv.push_back(nullptr);
 
     SpawnActions actions;
+    std::optional<Pipe> broken;
     actions.open(STDIN_FILENO, "/dev/null", O_RDONLY);
     actions.open(STDERR_FILENO, err_path, O_WRONLY | O_CREAT | O_TRUNC);
     switch (options.stdout_mode) {
@@ -137,6 +197,11 @@ RunResult run_glyphrank(const std::vector<std::string>& args, const RunOptions& 
         case Stdout::Closed:
             actions.close(STDOUT_FILENO);
             break;
+        case Stdout::BrokenPipe:
+            broken.emplace();
+            broken->close_reader();
+            actions.dup(broken->writer(), STDOUT_FILENO);
+            break;
     }
     if (!options.cwd.empty()) actions.chdir(options.cwd);
 
@@ -148,7 +213,9 @@ RunResult run_glyphrank(const std::vector<std::string>& args, const RunOptions& 
     std::vector<char*> envp;
     for (std::string& variable : environment) envp.push_back(variable.data());
     envp.push_back(nullptr);
-    if (posix_spawnp(&child, argv[0], actions.get(), nullptr, argv.data(), envp.data()) != 0) {
+    SpawnAttributes attributes;
+    if (posix_spawnp(&child, argv[0], actions.get(), attributes.get(), argv.data(), envp.data()) !=
+        0) {
         throw std::runtime_error("posix_spawn failed");
     }
     int wait_status = 0;

@@ -41,7 +41,9 @@ class TempDir {
     std::filesystem::path path_;
 };
 
-enum class Stdout { Capture, DevFull, Closed };
+// Where the program's standard output goes: a file that is read back, /dev/full, nowhere (the
+// descriptor closed), or a pipe whose reader has gone.
+enum class Stdout { Capture, DevFull, Closed, BrokenPipe };
 
 struct RunResult {
     int status = -1;  // exit status, or 128 + signal number
@@ -53,6 +55,7 @@ struct RunOptions {
     Stdout stdout_mode = Stdout::Capture;
     std::string cwd;                       // empty: the test's own
     unsigned long memory_cap_mb = 0;       // address-space cap; 0: none (and none under sanitizers)
+    unsigned long file_size_cap = 0;       // bytes a file may grow to; 0: no cap
     std::string program;                   // empty: the built glyphrank
     std::vector<std::string> launcher;     // words before the program, such as mpirun's
     std::vector<std::string> environment;  // NAME=VALUE, before the test's own
@@ -63,7 +66,8 @@ struct RunOptions {
 bool memory_caps_apply();
 
 // Runs the built glyphrank, through the command in GLYPHRANK_TEST_WRAPPER if that is set,
-// with the given arguments (argv[0] is supplied).
+// with the given arguments (argv[0] is supplied). SIGPIPE and SIGXFSZ start with their default
+// actions, whatever the test inherited, so that a program that does not handle them dies.
 RunResult run_glyphrank(const std::vector<std::string>& args, const RunOptions& options = {});
 
 }  // namespace test
