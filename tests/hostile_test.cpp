@@ -117,10 +117,14 @@ TEST_F(Hostile, RandomBytesAndMangledImages) {
     for (int i = 0; i < 40; ++i) {
         std::string bytes(1 + random() % 3000, '\0');
         for (char& c : bytes) c = static_cast<char>(random() % 256);
-        if (i % 2 == 1)
-            bytes = "P5\n" + std::to_string(1 + random() % 60) + " " +
-                    std::to_string(1 + random() % 60) + "\n255\n" + bytes;
-        list += add("noise" + std::to_string(i), bytes) + "\n";
+        if (i % 2 == 1) {
+            const int width = 1 + static_cast<int>(random() % 60);
+            const int height = 1 + static_cast<int>(random() % 60);
+            bytes = test::pgm(width, height, bytes);
+        }
+        std::string name = "noise";  // built by += : GCC 12 warns wrongly on "noise" + std::string
+        name += std::to_string(i);
+        list += add(name, bytes) + "\n";
     }
     for (const char* k : {"1", "7", "2147483647"}) expect_as_model(list, k, "0");
 }

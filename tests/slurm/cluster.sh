@@ -1,0 +1,119 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# A single-node Slurm cluster for the tests, from Debian's packages (slurmctld, slurmd,
+# slurm-client, munge), with its configuration, keys, spool, state and logs in one directory
+# of its own:
+#
+#     cluster.sh start DIR    starts munged, slurmctld and slurmd and waits until the node
+#                             takes jobs; prints the SLURM_CONF to export
+#     cluster.sh stop DIR     stops them again (and is harmless when nothing runs)
+#
+# The daemons run as the user who starts them; slurmd must be root to start jobs, so this
+# needs root. A cluster that cannot be started fails with the daemons' logs on standard error.
+set -euo pipefail
+
+usage() {
+    echo "usage: cluster.sh start|stop DIR" >&2
+    exit 2
+}
+[ $# -eq 2 ] || usage
+action=$1
+dir=$(mkdir -p "$2" && cd "$2" && pwd)
+
+# A TCP port that nothing listens on now.
+free_port() {
+    python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
+}
+
+stop_daemon() {  # stop_daemon PIDFILE
+    [ -f "$1" ] || return 0
+    local pid
+    pid=$(cat "$1")
+    if kill -0 "$pid" 2>/dev/null; then
+        kill "$pid" 2>/dev/null || true
+        for _ in $(seq 50); do
+            kill -0 "$pid" 2>/dev/null || break
+            sleep 0.1
+        done
+        kill -9 "$pid" 2>/dev/null || true
+    fi
+    rm -f "$1"
+}
+
+show_logs() {
+    for log in "$dir"/log/*; do
+        [ -f "$log" ] && { echo "== $log"; tail -n 40 "$log"; } >&2
+    done
+}
+
+start() {
+    mkdir -p "$dir/munge" "$dir/state" "$dir/spool" "$dir/log" "$dir/run"
+    chmod 700 "$dir/munge"
+    dd if=/dev/urandom of="$dir/munge/munge.key" bs=1024 count=1 status=none
+    chmod 400 "$dir/munge/munge.key"
+    munged --force --key-file="$dir/munge/munge.key" --socket="$dir/munge/munge.socket" \
+        --pid-file="$dir/run/munged.pid" --log-file="$dir/log/munged.log" \
+        --seed-file="$dir/munge/munged.seed"
+
+    local cpus memory user
+    cpus=$(nproc)
+    memory=$(($(awk '/MemTotal/ { print $2 }' /proc/meminfo) / 1024 / 2))
+    user=$(id -un)
+    cat >"$dir/slurm.conf" <<CONF
+ClusterName=glyphrank
+SlurmctldHost=localhost(127.0.0.1)
+SlurmctldPort=$(free_port)
+SlurmdPort=$(free_port)
+SlurmUser=$user
+SlurmdUser=$user
+AuthType=auth/munge
+CredType=cred/munge
+AuthInfo=socket=$dir/munge/munge.socket
+StateSaveLocation=$dir/state
+SlurmdSpoolDir=$dir/spool
+SlurmctldPidFile=$dir/run/slurmctld.pid
+SlurmdPidFile=$dir/run/slurmd.pid
+SlurmctldLogFile=$dir/log/slurmctld.log
+SlurmdLogFile=$dir/log/slurmd.log
+ProctrackType=proctrack/linuxproc
+TaskPlugin=task/none
+SwitchType=switch/none
+MpiDefault=pmix
+SchedulerType=sched/builtin
+SelectType=select/cons_tres
+SelectTypeParameters=CR_Core
+ReturnToService=2
+KillOnBadExit=1
+JobAcctGatherType=jobacct_gather/none
+AccountingStorageType=accounting_storage/none
+NodeName=localhost NodeAddr=127.0.0.1 CPUs=$cpus RealMemory=$memory State=UNKNOWN
+PartitionName=tests Nodes=localhost Default=YES MaxTime=INFINITE State=UP OverSubscribe=FORCE:16
+CONF
+    export SLURM_CONF="$dir/slurm.conf"
+    slurmctld -i
+    slurmd -N localhost
+    # The node takes jobs once slurmctld counts it idle.
+    for _ in $(seq 150); do
+        if sinfo -h -n localhost -o %t 2>/dev/null | grep -qx idle; then
+            echo "SLURM_CONF=$SLURM_CONF"
+            return 0
+        fi
+        sleep 0.2
+    done
+    echo "cluster.sh: the Slurm node did not come up" >&2
+    show_logs
+    stop
+    return 1
+}
+
+stop() {
+    stop_daemon "$dir/run/slurmd.pid"
+    stop_daemon "$dir/run/slurmctld.pid"
+    stop_daemon "$dir/run/munged.pid"
+}
+
+case "$action" in
+    start) start ;;
+    stop) stop ;;
+    *) usage ;;
+esac
