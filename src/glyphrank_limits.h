@@ -50,4 +50,11 @@ inline int select_pass_budget(std::size_t n) {
 // fits the int that MPI takes.
 inline constexpr std::uint64_t MESSAGE_PIECE = std::uint64_t{1} << 20;
 
+// The smallest piece of a list that an MPI process takes, in bytes: a name or two, so that at
+// the end of a list no process waits for another's last few images.
+inline constexpr std::int64_t LIST_PIECE = 64;
+// A list that cannot be read in pieces (a pipe) is handed out by process 0 in batches of names
+// of at most this many bytes: every process holds one batch, however long the list.
+inline constexpr std::size_t NAME_BATCH = std::size_t{1} << 20;
+
 }  // namespace limits

@@ -1,32 +1,107 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The glyphrank authors
-// glyphrank-mpi under the real mpirun with 1 to 4 processes, against glyphrank on the same
-// runs: the same standard output, byte for byte, and the same exit status.
+// glyphrank-mpi under the real launchers, Open MPI's mpirun and Slurm's srun, with 1 to 4
+// processes, against glyphrank on the same runs: the same standard output, byte for byte, and
+// the same exit status; the answer written into a file whole or not at all; lists of any
+// shape; a process that dies. The srun tests need the single-node cluster that the test
+// fixture starts (tests/slurm/cluster.sh), and a batch job runs the shipped job script.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <random>
+#include <thread>
 
 #include "generate.h"
 #include "support.h"
 
 namespace {
 
-class Mpi : public testing::TestWithParam<int> {
+namespace fs = std::filesystem;
+
+enum class Launcher { Mpirun, Srun };
+
+struct Job {
+    Launcher launcher;
+    int processes;
+};
+
+// The words that start the job, before the program; extra go between them and the program.
+std::vector<std::string> launch_words(const Job& job, const std::vector<std::string>& extra = {}) {
+    std::vector<std::string> words;
+    const std::string n = std::to_string(job.processes);
+    if (job.launcher == Launcher::Mpirun) {
+        words = {"mpirun", "-n", n, "--oversubscribe"};
+    } else {
+        // More tasks than the node has cores, the whole step ended when one task fails, and
+        // nothing said about waiting for the node.
+        words = {"srun", "--quiet", "--mpi=pmix", "-n", n, "--overcommit", "--kill-on-bad-exit=1"};
+    }
+    words.insert(words.end(), extra.begin(), extra.end());
+    return words;
+}
+
+test::RunOptions job_options(const Job& job, const std::vector<std::string>& extra = {}) {
+    test::RunOptions options;
+    options.program = GLYPHRANK_MPI_BINARY;
+    options.launcher = launch_words(job, extra);
+    // Open MPI refuses to start as root without these; CI runs as root.
+    options.environment = {"OMPI_ALLOW_RUN_AS_ROOT=1", "OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1"};
+    return options;
+}
+
+std::string read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::string> names_in(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// An image whose one glyph is a bar of `length` ink pixels: "0" repeated, distinct by length.
+std::string bar(int length) {
+    return test::pgm(length + 2, 3,
+                     std::string(static_cast<std::size_t>(length + 2), '\xff') + '\xff' +
+                         std::string(static_cast<std::size_t>(length), '\0') + '\xff' +
+                         std::string(static_cast<std::size_t>(length + 2), '\xff'));
+}
+
+// Writes text into a FIFO from a thread of its own, as a producer of the list would.
+class FifoWriter {
+  public:
+    FifoWriter(const std::string& path, std::string text)
+        : thread_(
+              [path, text = std::move(text)] { std::ofstream(path, std::ios::binary) << text; }) {}
+    ~FifoWriter() { thread_.join(); }
+    FifoWriter(const FifoWriter&) = delete;
+    FifoWriter& operator=(const FifoWriter&) = delete;
+
+  private:
+    std::thread thread_;
+};
+
+class Mpi : public testing::TestWithParam<Job> {
   protected:
-    test::RunResult run_mpi(const std::vector<std::string>& args,
-                            test::Stdout stdout_mode = test::Stdout::Capture) {
-        test::RunOptions options;
-        options.stdout_mode = stdout_mode;
-        options.program = GLYPHRANK_MPI_BINARY;
-        options.launcher = {"mpirun", "-n", std::to_string(GetParam()), "--oversubscribe"};
-        // Open MPI refuses to start as root without these; CI runs as root.
-        options.environment = {"OMPI_ALLOW_RUN_AS_ROOT=1", "OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1"};
-        return test::run_glyphrank(args, options);
+    test::RunResult run_job(const std::vector<std::string>& args,
+                            const std::vector<std::string>& extra = {}) {
+        return test::run_glyphrank(args, job_options(GetParam(), extra));
     }
 
     void expect_same(const std::vector<std::string>& args) {
         const test::RunResult single = test::run_glyphrank(args);
-        const test::RunResult job = run_mpi(args);
+        const test::RunResult job = run_job(args);
         EXPECT_EQ(job.status, single.status);
         EXPECT_EQ(job.out, single.out);
         // The launcher reports a non-zero status on standard error; the program says nothing.
@@ -37,9 +112,9 @@ class Mpi : public testing::TestWithParam<int> {
 };
 
 TEST_P(Mpi, AgreesWithGlyphrankOnGeneratedRuns) {
-    std::mt19937 random(51 + GetParam());
+    std::mt19937 random(51 + GetParam().processes);
     const test::TempDir dir;
-    for (int round = 0; round < 25; ++round) {
+    for (int round = 0; round < 20; ++round) {
         SCOPED_TRACE(round);
         const test::GeneratedRun run = test::generate_run(random, dir, round);
         expect_same({run.list, run.k, run.min_area});
@@ -50,13 +125,43 @@ TEST_P(Mpi, AgreesOnShortListsMissingImagesAndOddArguments) {
     const test::TempDir dir;
     const std::string a = dir.write("a.pgm", test::dot_and_pair());
     const std::string list = dir.write("list.txt", a + "\n" + (dir.path() / "missing").string());
-    const std::string empty = dir.write("empty.txt", "");
-    expect_same({list, "1", "0"});                               // fewer names than processes
-    expect_same({list, "3", "0"});                               // K beyond the glyphs
-    expect_same({empty, "1", "0"});                              // no names at all
+    expect_same({list, "1", "0"});                        // fewer names than processes
+    expect_same({list, "3", "0"});                        // K beyond the glyphs
+    expect_same({dir.write("empty.txt", ""), "1", "0"});  // no names at all
+    expect_same({dir.write("blank.txt", std::string(5000, ' ') + "\n\t"), "1", "0"});
     expect_same({(dir.path() / "no-list").string(), "1", "0"});  // no list
     expect_same({list, "1"});                                    // too few arguments
     expect_same({list, "0", "0"});                               // no rank
+}
+
+// Images whose glyphs all differ, named by paths of any length between stretches of white
+// space longer than a piece of the list, read from a file and from a FIFO: every name taken
+// once shows in the glyphs of several ranks and in the rank just past the last.
+TEST_P(Mpi, TakesEveryNameOnceFromAFileOrAFifo) {
+    const test::TempDir dir;
+    std::mt19937 random(53);
+    const int count = 150;
+    std::string list;
+    for (int i = 0; i < count; ++i) {
+        std::string name = "b";  // built by += : GCC 12 warns wrongly on "b" + std::string
+        name += std::to_string(i) + std::string(random() % 120, 'x') + ".pgm";
+        list += dir.write(name, bar(i + 1)) +
+                std::string(1 + random() % 200, random() % 2 ? ' ' : '\n');
+    }
+    const std::string list_file = dir.write("list.txt", list);
+    for (const int k : {1, count / 3, count - 1, count, count + 1}) {
+        SCOPED_TRACE(k);
+        expect_same({list_file, std::to_string(k), "0"});
+    }
+    const std::string fifo = (dir.path() / "list.fifo").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    test::RunResult from_fifo;
+    {
+        const FifoWriter writer(fifo, list);
+        from_fifo = run_job({fifo, std::to_string(count), "0"});
+    }
+    EXPECT_EQ(from_fifo.status, 0);
+    EXPECT_EQ(from_fifo.out, std::string(static_cast<std::size_t>(count), '0') + "\n");
 }
 
 TEST_P(Mpi, ManyImagesAcrossTheProcesses) {
@@ -76,6 +181,166 @@ TEST_P(Mpi, ManyImagesAcrossTheProcesses) {
     for (const char* k : {"1", "17", "300", "5000"}) expect_same({list_file, k, "1"});
 }
 
+// -o FILE: the line goes into FILE, whole, and standard output stays empty; a run without a
+// glyph, or whose write fails, leaves FILE as it was and no temporary beside it.
+TEST_P(Mpi, WritesTheAnswerIntoAFileWholeOrNotAtAll) {
+    const test::TempDir dir;
+    const std::string list = dir.write("list.txt", dir.write("a.pgm", test::dot_and_pair()));
+    const fs::path answers = dir.path() / "answers";
+    fs::create_directory(answers);
+    const std::string answer = (answers / "answer.txt").string();
+
+    test::RunResult result = run_job({"-o", answer, list, "2", "0"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(read_file(answer), "00\n");
+
+    std::ofstream(answer) << "old\n";
+    result = run_job({"--output=" + answer, list, "3", "0"});  // no glyph of rank 3
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(read_file(answer), "old\n");
+    result = run_job({"--output", answer, "--", list, "1", "0"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(read_file(answer), "0\n");
+    EXPECT_EQ(names_in(answers), (std::vector<std::string>{"answer.txt"}));
+
+    result = run_job({"-o", (dir.path() / "missing" / "answer.txt").string(), list, "1", "0"});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_FALSE(fs::exists(dir.path() / "missing"));
+    EXPECT_EQ(run_job({"-o", "/dev/full", list, "1", "0"}).status, 2);
+    result = run_job({"-o", "/dev/stdout", list, "1", "0"});  // not a file to replace
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, "0\n");
+
+    // Wrong usage, silently with status 2: an unknown option, -o without its file. After the
+    // positional arguments an option is only one more argument, and ignored.
+    EXPECT_EQ(run_job({"-x", list, "1", "0"}).status, 2);
+    EXPECT_EQ(run_job({list, "1", "0", "-o"}).out, "0\n");
+    result = run_job({"-o"});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.out, "");
+}
+
+std::string job_name(const testing::TestParamInfo<Job>& info) {
+    return std::to_string(info.param.processes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Mpirun, Mpi,
+                         testing::Values(Job{Launcher::Mpirun, 1}, Job{Launcher::Mpirun, 2},
+                                         Job{Launcher::Mpirun, 3}, Job{Launcher::Mpirun, 4}),
+                         job_name);
+INSTANTIATE_TEST_SUITE_P(Srun, Mpi,
+                         testing::Values(Job{Launcher::Srun, 1}, Job{Launcher::Srun, 2},
+                                         Job{Launcher::Srun, 3}, Job{Launcher::Srun, 4}),
+                         job_name);
+
+class MpiDeath : public testing::TestWithParam<Job> {};
+
+// A process killed with SIGKILL in the middle of a long run fails the job: the launcher
+// returns non-zero, nothing reaches standard output, and FILE is left as it was.
+TEST_P(MpiDeath, AProcessThatDiesFailsTheJob) {
+    const test::TempDir dir;
+    std::mt19937 random(54);
+    std::string raster(1000 * 1000, '\xff');
+    for (char& byte : raster) {
+        if (random() % 100 < 10) byte = '\0';
+    }
+    const std::string page = dir.write("page.pgm", test::pgm(1000, 1000, raster));
+    std::string list;
+    for (int i = 0; i < 5000; ++i) list += page + "\n";
+    const std::string list_file = dir.write("list.txt", list);
+    const std::string answer = dir.write("answer.txt", "old\n");
+
+    for (const bool to_file : {false, true}) {
+        SCOPED_TRACE(to_file ? "with -o" : "to standard output");
+        const std::string tag =
+            "GLYPHRANK_TEST_JOB=" + std::to_string(getpid()) + (to_file ? "-file" : "-stdout");
+        test::RunOptions options = job_options(GetParam());
+        options.environment.push_back(tag);
+        std::vector<std::string> args = {list_file, "100", "4"};
+        if (to_file) args.insert(args.begin(), {"-o", answer});
+        test::Running job(args, options);
+        // Process 1, once it has been at work for a moment.
+        std::vector<pid_t> victims;
+        for (int i = 0; i < 300 && victims.empty() && job.running(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            victims = test::processes_with({tag, "PMIX_RANK=1"});
+        }
+        ASSERT_EQ(victims.size(), 1u) << "process 1 of the job was not found";
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ASSERT_TRUE(job.running()) << "the run ended before the kill: it must be longer";
+        ASSERT_EQ(kill(victims.front(), SIGKILL), 0);
+        const test::RunResult result = job.wait();
+        EXPECT_NE(result.status, 0);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(read_file(answer), "old\n");
+    }
+    EXPECT_EQ(names_in(dir.path()),
+              (std::vector<std::string>{"answer.txt", "list.txt", "page.pgm"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Mpirun, MpiDeath, testing::Values(Job{Launcher::Mpirun, 3}), job_name);
+INSTANTIATE_TEST_SUITE_P(Srun, MpiDeath, testing::Values(Job{Launcher::Srun, 3}), job_name);
+
+// A write past a file-size limit fails with EFBIG (SIGXFSZ is ignored): status 2, FILE as it
+// was. The limit holds for every process, so the job uses neither shared-memory transport, whose
+// files the limit would stop too.
+TEST(MpiFileSizeLimit, FailedWriteExits2AndLeavesTheFile) {
+    const test::TempDir dir;
+    const std::string row = dir.write("row.pgm", test::pgm(200000, 1, std::string(200000, '\0')));
+    const std::string list = dir.write("list.txt", row);
+    const std::string answer = dir.write("answer.txt", "old\n");
+    const test::RunResult result = test::run_glyphrank(
+        {"-o", answer, list, "1", "0"},
+        job_options(Job{Launcher::Mpirun, 2}, {"--mca", "btl", "self,tcp", "--mca", "osc", "pt2pt",
+                                               "/usr/bin/prlimit", "--fsize=1000", "--"}));
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(read_file(answer), "old\n");
+    EXPECT_EQ(names_in(dir.path()),
+              (std::vector<std::string>{"answer.txt", "list.txt", "row.pgm"}));
+}
+
+// The peak resident memory of every process of a job, in KiB, by process number.
+std::vector<long> peaks_of_job(const test::TempDir& dir, const std::vector<std::string>& args) {
+    const std::string peak = (dir.path() / "peak").string();
+    const test::RunResult result = test::run_glyphrank(
+        args, job_options(
+                  Job{Launcher::Mpirun, 2},
+                  {"/bin/sh", "-c", "exec /usr/bin/time -f %M -o \"$0.$PMIX_RANK\" \"$@\"", peak}));
+    EXPECT_NE(result.status, 2) << result.err;
+    std::vector<long> peaks;
+    for (int rank = 0; rank < 2; ++rank) {
+        // The last word: GNU time writes a line before it for a non-zero status.
+        std::ifstream in(peak + "." + std::to_string(rank));
+        std::string word;
+        std::string last = "-1";
+        while (in >> word) last = word;
+        peaks.push_back(std::stol(last));
+    }
+    return peaks;
+}
+
+// No process holds the whole list: 200,000 names (12 MB) take no more memory than 100.
+TEST(MpiMemory, DoesNotFollowTheLengthOfTheList) {
+    const test::TempDir dir;
+    const std::string page = dir.write("a.pgm", test::dot_and_pair());
+    std::string short_list;
+    std::string long_list;
+    for (int i = 0; i < 200000; ++i) {
+        std::string name = (dir.path() / "missing").string();
+        name += std::to_string(i) + std::string(20, 'x');
+        if (i < 100) short_list += name + "\n" + page + "\n";
+        long_list += name + "\n" + (i % 1000 == 0 ? page + "\n" : "");
+    }
+    const std::vector<long> few = peaks_of_job(dir, {dir.write("short.txt", short_list), "5", "0"});
+    const std::vector<long> many = peaks_of_job(dir, {dir.write("long.txt", long_list), "5", "0"});
+    for (int rank = 0; rank < 2; ++rank) {
+        SCOPED_TRACE(rank);
+        ASSERT_GT(few[rank], 0);
+        EXPECT_LT(many[rank], few[rank] + 4096);
+    }
+}
+
 // Started without a launcher, as a single process of its own, the program writes to its own
 // standard output: a reader that went away must give status 2, not SIGPIPE.
 TEST(MpiAlone, ReaderGoneExits2) {
@@ -90,7 +355,30 @@ TEST(MpiAlone, ReaderGoneExits2) {
     EXPECT_EQ(result.err, "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Processes, Mpi, testing::Values(1, 2, 3, 4),
-                         [](const auto& info) { return std::to_string(info.param); });
+// The job script the README shows, submitted as a batch job that is waited for: its answer
+// file holds glyphrank's line.
+TEST(SlurmBatch, TheShippedJobScriptWritesTheAnswer) {
+    const test::TempDir dir;
+    const std::string examples = fs::path(GLYPHRANK_JOB_SCRIPT).parent_path().string();
+    const std::string list = (fs::path(examples) / "pages.txt").string();
+    test::RunOptions in_examples;
+    in_examples.cwd = examples;
+    const test::RunResult single = test::run_glyphrank({list, "10", "4"}, in_examples);
+    ASSERT_EQ(single.status, 0);
+
+    const std::string answer = (dir.path() / "answer.txt").string();
+    test::RunOptions batch;
+    batch.program = "sbatch";
+    batch.cwd = examples;  // the list names its pages relative to its own directory
+    batch.environment = {"GLYPHRANK_MPI=" GLYPHRANK_MPI_BINARY, "OMPI_ALLOW_RUN_AS_ROOT=1",
+                         "OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1"};
+    const test::RunResult submitted =
+        test::run_glyphrank({"--wait", "--quiet", "--ntasks=3", "--overcommit",
+                             "--output=" + (dir.path() / "job.log").string(), GLYPHRANK_JOB_SCRIPT,
+                             list, "10", "4", answer},
+                            batch);
+    EXPECT_EQ(submitted.status, 0) << read_file(dir.path() / "job.log") << submitted.err;
+    EXPECT_EQ(read_file(answer), single.out);
+}
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -157,18 +159,16 @@ bool memory_caps_apply() {
 #endif
 }
 
-RunResult run_glyphrank(const std::vector<std::string>& args, const RunOptions& options) {
-    TempDir streams;
-    const std::string out_path = (streams.path() / "out").string();
-    const std::string err_path = (streams.path() / "err").string();
-
+Running::Running(const std::vector<std::string>& args, const RunOptions& options)
+    : out_path_((streams_.path() / "out").string()), err_path_((streams_.path() / "err").string()) {
     std::vector<std::string> words = wrapper();
     std::vector<std::string> caps;
     if (options.memory_cap_mb > 0 && memory_caps_apply()) {
         caps.push_back("--as=" + std::to_string(options.memory_cap_mb << 20));
     }
-    if (options.file_size_cap > 0)
+    if (options.file_size_cap > 0) {
         caps.push_back("--fsize=" + std::to_string(options.file_size_cap));
+    }
     if (!caps.empty()) {
         // prlimit replaces the wrapper: the caps would count the wrapper's own memory.
         if (options.memory_cap_mb > 0 && memory_caps_apply()) words.clear();
@@ -185,11 +185,12 @@ RunResult run_glyphrank(const std::vector<std::string>& args, const RunOptions& 
 
     SpawnActions actions;
     std::optional<Pipe> broken;
-    actions.open(STDIN_FILENO, "/dev/null", O_RDONLY);
-    actions.open(STDERR_FILENO, err_path, O_WRONLY | O_CREAT | O_TRUNC);
+    actions.open(STDIN_FILENO, options.stdin_path.empty() ? "/dev/null" : options.stdin_path,
+                 O_RDONLY);
+    actions.open(STDERR_FILENO, err_path_, O_WRONLY | O_CREAT | O_TRUNC);
     switch (options.stdout_mode) {
         case Stdout::Capture:
-            actions.open(STDOUT_FILENO, out_path, O_WRONLY | O_CREAT | O_TRUNC);
+            actions.open(STDOUT_FILENO, out_path_, O_WRONLY | O_CREAT | O_TRUNC);
             break;
         case Stdout::DevFull:
             actions.open(STDOUT_FILENO, "/dev/full", O_WRONLY);
@@ -205,7 +206,6 @@ RunResult run_glyphrank(const std::vector<std::string>& args, const RunOptions& 
     }
     if (!options.cwd.empty()) actions.chdir(options.cwd);
 
-    pid_t child = 0;
     std::vector<std::string> environment = options.environment;
     for (char** variable = environ; *variable != nullptr; ++variable) {
         environment.push_back(*variable);
@@ -214,18 +214,64 @@ RunResult run_glyphrank(const std::vector<std::string>& args, const RunOptions& 
     for (std::string& variable : environment) envp.push_back(variable.data());
     envp.push_back(nullptr);
     SpawnAttributes attributes;
-    if (posix_spawnp(&child, argv[0], actions.get(), attributes.get(), argv.data(), envp.data()) !=
+    if (posix_spawnp(&pid_, argv[0], actions.get(), attributes.get(), argv.data(), envp.data()) !=
         0) {
         throw std::runtime_error("posix_spawn failed");
     }
+}
+
+Running::~Running() {
+    if (pid_ > 0) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+}
+
+RunResult Running::wait() {
     int wait_status = 0;
-    if (waitpid(child, &wait_status, 0) != child) throw std::runtime_error("waitpid failed");
+    if (waitpid(pid_, &wait_status, 0) != pid_) throw std::runtime_error("waitpid failed");
+    pid_ = 0;
     RunResult result;
     if (WIFEXITED(wait_status)) result.status = WEXITSTATUS(wait_status);
     if (WIFSIGNALED(wait_status)) result.status = 128 + WTERMSIG(wait_status);
-    result.out = read_all(out_path);
-    result.err = read_all(err_path);
+    result.out = read_all(out_path_);
+    result.err = read_all(err_path_);
     return result;
+}
+
+bool Running::running() {
+    if (pid_ <= 0) return false;
+    siginfo_t info{};
+    // Looks without reaping: wait() still collects the status.
+    if (waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) != 0) {
+        return false;
+    }
+    return info.si_pid == 0;
+}
+
+RunResult run_glyphrank(const std::vector<std::string>& args, const RunOptions& options) {
+    return Running(args, options).wait();
+}
+
+std::vector<pid_t> processes_with(const std::vector<std::string>& variables) {
+    std::vector<pid_t> found;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        const std::string environment = read_all((entry.path() / "environ").string());
+        std::vector<std::string> present;
+        for (std::size_t at = 0; at < environment.size();) {
+            const std::size_t end = environment.find('\0', at);
+            present.push_back(environment.substr(at, end - at));
+            if (end == std::string::npos) break;
+            at = end + 1;
+        }
+        const bool all = std::all_of(variables.begin(), variables.end(), [&](const auto& v) {
+            return std::find(present.begin(), present.end(), v) != present.end();
+        });
+        if (all) found.push_back(static_cast<pid_t>(std::stol(name)));
+    }
+    return found;
 }
 
 }  // namespace test

@@ -4,6 +4,8 @@
 // built binary.
 #pragma once
 
+#include <sys/types.h>
+
 #include <filesystem>
 #include <initializer_list>
 #include <string>
@@ -59,6 +61,7 @@ struct RunOptions {
     std::string program;                   // empty: the built glyphrank
     std::vector<std::string> launcher;     // words before the program, such as mpirun's
     std::vector<std::string> environment;  // NAME=VALUE, before the test's own
+    std::string stdin_path;                // empty: /dev/null
 };
 
 // Whether memory_cap_mb takes effect: not under the sanitizers or a wrapper such as valgrind,
@@ -69,5 +72,28 @@ bool memory_caps_apply();
 // with the given arguments (argv[0] is supplied). SIGPIPE and SIGXFSZ start with their default
 // actions, whatever the test inherited, so that a program that does not handle them dies.
 RunResult run_glyphrank(const std::vector<std::string>& args, const RunOptions& options = {});
+
+// The same run, started now and waited for later, so that the test can act on it meanwhile;
+// killed if it is never waited for.
+class Running {
+  public:
+    Running(const std::vector<std::string>& args, const RunOptions& options);
+    ~Running();
+    Running(const Running&) = delete;
+    Running& operator=(const Running&) = delete;
+
+    // Whether the program has not ended yet.
+    bool running();
+    RunResult wait();
+
+  private:
+    TempDir streams_;
+    std::string out_path_;
+    std::string err_path_;
+    pid_t pid_ = 0;
+};
+
+// The processes whose environment holds every one of the NAME=VALUE entries given.
+std::vector<pid_t> processes_with(const std::vector<std::string>& variables);
 
 }  // namespace test

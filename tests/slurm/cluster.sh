@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # A single-node Slurm cluster for the tests, from Debian's packages (slurmctld, slurmd,
-# slurm-client, munge), with its configuration, keys, spool, state and logs in one directory
-# of its own:
+# slurm-client, munge), with its configuration, state and logs in a directory of its own and
+# its sockets, key and spool in a short temporary one (a socket's path is limited to 107
+# bytes):
 #
 #     cluster.sh start DIR    starts munged, slurmctld and slurmd and waits until the node
 #                             takes jobs; prints the SLURM_CONF to export
-#     cluster.sh stop DIR     stops them again (and is harmless when nothing runs)
+#     cluster.sh stop DIR     stops them and removes the temporary directory (harmless when
+#                             nothing runs)
 #
 # The daemons run as the user who starts them; slurmd must be root to start jobs, so this
 # needs root. A cluster that cannot be started fails with the daemons' logs on standard error.
@@ -25,19 +27,26 @@ free_port() {
     python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
 }
 
-stop_daemon() {  # stop_daemon PIDFILE
-    [ -f "$1" ] || return 0
-    local pid
-    pid=$(cat "$1")
-    if kill -0 "$pid" 2>/dev/null; then
-        kill "$pid" 2>/dev/null || true
-        for _ in $(seq 50); do
-            kill -0 "$pid" 2>/dev/null || break
-            sleep 0.1
+# Asks the daemons of the PID files given to stop, all at once (each takes a second or two),
+# and kills those that have not stopped after five seconds.
+stop_daemons() {  # stop_daemons PIDFILE...
+    local pids=() pid
+    for file in "$@"; do
+        [ -f "$file" ] && pids+=("$(cat "$file")")
+        rm -f "$file"
+    done
+    [ ${#pids[@]} -gt 0 ] || return 0
+    kill "${pids[@]}" 2>/dev/null || true
+    for _ in $(seq 50); do
+        local alive=()
+        for pid in "${pids[@]}"; do
+            kill -0 "$pid" 2>/dev/null && alive+=("$pid")
         done
-        kill -9 "$pid" 2>/dev/null || true
-    fi
-    rm -f "$1"
+        [ ${#alive[@]} -gt 0 ] || return 0
+        pids=("${alive[@]}")
+        sleep 0.1
+    done
+    kill -9 "${pids[@]}" 2>/dev/null || true
 }
 
 show_logs() {
@@ -47,13 +56,17 @@ show_logs() {
 }
 
 start() {
-    mkdir -p "$dir/munge" "$dir/state" "$dir/spool" "$dir/log" "$dir/run"
-    chmod 700 "$dir/munge"
-    dd if=/dev/urandom of="$dir/munge/munge.key" bs=1024 count=1 status=none
-    chmod 400 "$dir/munge/munge.key"
-    munged --force --key-file="$dir/munge/munge.key" --socket="$dir/munge/munge.socket" \
-        --pid-file="$dir/run/munged.pid" --log-file="$dir/log/munged.log" \
-        --seed-file="$dir/munge/munged.seed"
+    stop  # whatever an earlier start left running
+    local run
+    run=$(mktemp -d /tmp/glyphrank-slurm.XXXXXX)
+    echo "$run" >"$dir/run-directory"
+    mkdir -p "$run/munge" "$run/spool" "$dir/state" "$dir/log"
+    chmod 700 "$run/munge"
+    dd if=/dev/urandom of="$run/munge/munge.key" bs=1024 count=1 status=none
+    chmod 400 "$run/munge/munge.key"
+    munged --force --key-file="$run/munge/munge.key" --socket="$run/munge/munge.socket" \
+        --pid-file="$run/munged.pid" --log-file="$dir/log/munged.log" \
+        --seed-file="$run/munge/munged.seed"
 
     local cpus memory user
     cpus=$(nproc)
@@ -68,11 +81,11 @@ SlurmUser=$user
 SlurmdUser=$user
 AuthType=auth/munge
 CredType=cred/munge
-AuthInfo=socket=$dir/munge/munge.socket
+AuthInfo=socket=$run/munge/munge.socket
 StateSaveLocation=$dir/state
-SlurmdSpoolDir=$dir/spool
-SlurmctldPidFile=$dir/run/slurmctld.pid
-SlurmdPidFile=$dir/run/slurmd.pid
+SlurmdSpoolDir=$run/spool
+SlurmctldPidFile=$run/slurmctld.pid
+SlurmdPidFile=$run/slurmd.pid
 SlurmctldLogFile=$dir/log/slurmctld.log
 SlurmdLogFile=$dir/log/slurmd.log
 ProctrackType=proctrack/linuxproc
@@ -107,9 +120,11 @@ CONF
 }
 
 stop() {
-    stop_daemon "$dir/run/slurmd.pid"
-    stop_daemon "$dir/run/slurmctld.pid"
-    stop_daemon "$dir/run/munged.pid"
+    [ -f "$dir/run-directory" ] || return 0
+    local run
+    run=$(cat "$dir/run-directory")
+    stop_daemons "$run/slurmd.pid" "$run/slurmctld.pid" "$run/munged.pid"
+    rm -rf "$run" "$dir/run-directory"
 }
 
 case "$action" in

@@ -1,0 +1,48 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The glyphrank authors
+// A file written whole or not at all, for answers and pictures that a program must not leave
+// half-written.
+//
+// A name that holds a regular file, or none yet, is written through a temporary file in the
+// same directory (".glyphrank-XXXXXX"), flushed to the disk with fsync and renamed over the
+// name once all of it is written: a reader sees the old file or the whole new one, never part
+// of one, and a failure leaves the name as it was. The new file takes the old one's mode, or
+// 0666 less the umask. A name that holds anything else (a terminal, /dev/stdout, a FIFO, a
+// device) cannot be replaced: it is written straight, and its writes and its close are
+// checked. A program killed while it writes leaves the temporary behind.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+class OutputFile {
+  public:
+    explicit OutputFile(std::string path) : path_(std::move(path)) {}
+    ~OutputFile() { discard(); }
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+
+    // Opens the temporary, or the file itself; false on failure, with error() set.
+    bool open();
+    // Where to write, once open() succeeded.
+    std::FILE* stream() const { return stream_; }
+    // Ends the writing: flush, fsync, close, then the rename; false if any step failed (or
+    // the stream holds an error), with error() set: the temporary is then gone and the name is
+    // as it was.
+    bool commit();
+    // Gives up: the temporary is removed and the name left as it was.
+    void discard();
+
+    // The errno of the failure.
+    int error() const { return error_; }
+    const std::string& path() const { return path_; }
+
+  private:
+    bool fail();
+
+    std::string path_;
+    std::string target_;     // what the rename replaces: the path, or the file a link names
+    std::string temporary_;  // empty when the file is written straight
+    std::FILE* stream_ = nullptr;
+    int error_ = 0;
+};
