@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The glyphrank authors
-// Prints what glyphrank-mpi's processes send for a list: the bytes of the names that process 0
-// shares, and the bytes of one merge message, the packed k + 1 smallest glyphs (any process's
-// message is at most this: it packs at most k + 1 glyphs of the same kind).
+// Prints what glyphrank-mpi's processes send for a list: nothing of the list itself, which
+// every process reads in pieces when it is a regular file, and the bytes of one merge message,
+// the packed k + 1 smallest glyphs (any process's message is at most this: it packs at most
+// k + 1 glyphs of the same kind). For a list that is not a regular file, process 0 would send
+// each batch of names to every process: the packed size of all of them is printed too.
 // Usage: packed_size LIST K MIN_AREA
 #include <cstdio>
 #include <fstream>
@@ -27,8 +29,8 @@ int main(int argc, char** argv) {
         add_image(image_file, image, file, candidates, arguments.min_area);
     }
     candidates.finish();
-    std::printf("names %zu bytes, one merge message %zu bytes (%zu glyphs)\n",
-                pack_names(names).size(), pack_glyphs(candidates.glyphs()).size(),
-                candidates.glyphs().size());
+    std::printf("one merge message %zu bytes (%zu glyphs); names as batches from a pipe %zu bytes\n",
+                pack_glyphs(candidates.glyphs()).size(), candidates.glyphs().size(),
+                pack_names(names).size());
     return 0;
 }
