@@ -33,11 +33,3 @@ void ignore_output_signals() {
     std::signal(SIGPIPE, SIG_IGN);
     std::signal(SIGXFSZ, SIG_IGN);
 }
-
-void add_image(std::ifstream& image_file, ImageColor& image, const std::string& name,
-               Shortlist& candidates, std::int32_t min_area) {
-    image_file.open(name, std::ios::in);
-    image.read_pgm(image_file);
-    image.process_image(candidates, min_area);
-    image_file.close();
-}

@@ -37,17 +37,6 @@ void ImageColor::read_pgm(std::istream& in) {
     components_.finish();
 }
 
-void ImageColor::process_image(Shortlist& candidates, std::int32_t min_area) {
-    const std::int32_t runs = components_.run_count();
-    for (std::int32_t root = components_.next_root(0); root < runs;
-         root = components_.next_root(root + 1)) {
-        const Extent box = create_box(root);
-        if (box.area <= min_area) continue;
-        if (candidates.ranked() && !first_row_may_precede(root, box, candidates.bound())) continue;
-        candidates.add(encode_glyph(root, box));
-    }
-}
-
 Extent ImageColor::create_box(std::int32_t root) {
     const Extent box = components_.extent(root);
     area = box.area;

@@ -64,8 +64,10 @@ class ImageColor {
 
     // Adds the glyph of every component of more than min_area pixels to candidates, in the
     // row-major order of the components' first pixels; the shortlist keeps those that can
-    // still be the answer.
-    void process_image(Shortlist& candidates, std::int32_t min_area);
+    // still be the answer. Candidates is a Shortlist, or a list with the same ranked(),
+    // bound() (a Glyph) and add(glyph, box, root) that keeps more of each glyph.
+    template <class Candidates>
+    void process_image(Candidates& candidates, std::int32_t min_area);
 
     // Makes the component whose first run is root the current one, and returns its box and
     // area.
@@ -83,3 +85,15 @@ class ImageColor {
     GlyphBuilder builder_;
     std::vector<std::int32_t> component_runs_;  // scratch for encode_glyph
 };
+
+template <class Candidates>
+void ImageColor::process_image(Candidates& candidates, std::int32_t min_area) {
+    const std::int32_t runs = components_.run_count();
+    for (std::int32_t root = components_.next_root(0); root < runs;
+         root = components_.next_root(root + 1)) {
+        const Extent box = create_box(root);
+        if (box.area <= min_area) continue;
+        if (candidates.ranked() && !first_row_may_precede(root, box, candidates.bound())) continue;
+        candidates.add(encode_glyph(root, box), box, root);
+    }
+}

@@ -7,22 +7,20 @@
 #pragma once
 
 #include <algorithm>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
 #include <vector>
 
 #include "glyph.h"
+#include "glyphrank_limits.h"
 
 // Rearranges list[left..right] (inclusive) so that position k holds what a full sort of the
 // range would put there, nothing before it is greater and nothing after it is smaller.
 // Returns a copy of list[left] when it stops (list[k] whenever left <= k <= right held), or the
 // empty glyph for an empty range.
 Glyph select(std::vector<Glyph>& list, std::ptrdiff_t left, std::ptrdiff_t right, std::ptrdiff_t k);
-
-// The ranking step: keeps the k + 1 smallest glyphs, the one of rank k + 1 at position k, for
-// k >= 0. A list that cannot reach position k yet is left whole.
-void keep_smallest(std::vector<Glyph>& candidates, std::int32_t k);
 
 // The algorithm behind select, for any element type and strict order `less`. Each pass takes
 // the median of the first, middle and last entries as pivot and partitions around it; an input
@@ -76,4 +74,20 @@ std::ptrdiff_t select_range(std::vector<T>& list, std::ptrdiff_t left, std::ptrd
         }
     }
     return left;
+}
+
+// The ranking step: keeps the k + 1 smallest entries, the one of rank k + 1 at position k, for
+// k >= 0, by select's steps over any entries with operator<. A list that cannot reach position
+// k yet is left whole.
+template <class T>
+void keep_smallest(std::vector<T>& candidates, std::int32_t k) {
+    assert(k >= 0);
+    const auto position = static_cast<std::size_t>(k);
+    const std::size_t n = candidates.size();
+    // Position k cannot be reached yet, so nothing can be ranked or cut: keep every entry.
+    if (position >= n) return;
+    const auto less = [](const T& a, const T& b) { return a < b; };
+    select_range(candidates, 0, static_cast<std::ptrdiff_t>(n) - 1, k, less,
+                 limits::select_pass_budget(n));
+    candidates.resize(position + 1);
 }

@@ -16,53 +16,98 @@
 // and every glyph added and no longer held is not smaller than it. A glyph that is not smaller
 // than the bound is therefore never needed, and the glyph of rank k + 1 comes out as with one
 // sort of everything at the end.
+//
+// An entry is a Glyph, or a glyph with more that orders equal glyphs among themselves (where
+// each came from, for glyphrank-show): any type with operator< and held_bytes().
 #pragma once
 
+#include <algorithm>
+#include <cassert>
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
+#include "components.h"
 #include "glyph.h"
 #include "glyphrank_limits.h"
+#include "select.h"
 
-class Shortlist {
+template <class Entry>
+class BasicShortlist {
   public:
     struct Limits {
         std::size_t cut_count = limits::SHORTLIST_CUT_COUNT;
         std::size_t pending_bytes = limits::SHORTLIST_PENDING_BYTES;
     };
 
-    // For the glyph of rank k + 1; k >= 0.
-    explicit Shortlist(std::int32_t k, Limits limits);
-    explicit Shortlist(std::int32_t k) : Shortlist(k, Limits{}) {}
+    // For the entry of rank k + 1; k >= 0.
+    BasicShortlist(std::int32_t k, Limits limits)
+        : k_(k),
+          kept_(static_cast<std::size_t>(k) + 1),
+          cut_count_(std::max(2 * kept_, limits.cut_count)),
+          pending_limit_(limits.pending_bytes) {
+        assert(k >= 0);
+    }
+    explicit BasicShortlist(std::int32_t k) : BasicShortlist(k, Limits{}) {}
 
     bool ranked() const { return ranked_; }
-    // The glyph at position k while ranked(): only smaller glyphs are worth adding.
-    const Glyph& bound() const { return glyphs_[kept_ - 1]; }
-    // Adds a glyph unless the bound shows it is not needed; cuts when a limit is reached.
-    void add(Glyph glyph);
+    // The entry at position k while ranked(): only smaller entries are worth adding.
+    const Entry& bound() const { return entries_[kept_ - 1]; }
+
+    // Adds an entry unless the bound shows it is not needed; cuts when a limit is reached.
+    void add(Entry entry) {
+        if (ranked_ && !(entry < bound())) return;
+        pending_bytes_ += entry.held_bytes();
+        ++pending_;
+        entries_.push_back(std::move(entry));
+        const std::size_t size = entries_.size();
+        if (size >= cut_count_ || (size > kept_ && pending_bytes_ > pending_limit_)) cut();
+    }
+    // A component's glyph, as process_image gives it; a list of plain glyphs keeps nothing of
+    // where it came from.
+    void add(Glyph glyph, const Extent&, std::int32_t) requires std::same_as<Entry, Glyph> {
+        add(std::move(glyph));
+    }
 
     // Ranks and cuts what was added since the last cut: afterwards the list holds the k + 1
-    // smallest glyphs, the one of rank k + 1 at position k, or every glyph if there are fewer.
-    void finish();
-    // After finish(): the glyph of rank k + 1, or null if fewer glyphs were added.
-    const Glyph* glyph_of_rank() const;
+    // smallest entries, the one of rank k + 1 at position k, or every entry if there are fewer.
+    void finish() {
+        // A list that cannot reach position k yet has nothing to rank.
+        if (pending_ > 0 && entries_.size() >= kept_) cut();
+    }
+    // After finish(): the entry of rank k + 1, or null if fewer were added.
+    const Entry* glyph_of_rank() const {
+        assert(pending_ == 0 || entries_.size() < kept_);  // finished
+        return entries_.size() < kept_ ? nullptr : &entries_[kept_ - 1];
+    }
 
-    // The glyphs held, in no particular order before finish().
-    const std::vector<Glyph>& glyphs() const { return glyphs_; }
+    // The entries held, in no particular order before finish().
+    const std::vector<Entry>& glyphs() const { return entries_; }
     // How many times the list was ranked and cut, for the tests of its cost.
     std::size_t cuts() const { return cuts_; }
 
   private:
-    void cut();
+    void cut() {
+        keep_smallest(entries_, k_);
+        ranked_ = true;
+        pending_ = 0;
+        pending_bytes_ = 0;
+        ++cuts_;
+    }
 
-    std::vector<Glyph> glyphs_;
+    std::vector<Entry> entries_;
     std::int32_t k_;
     std::size_t kept_;  // k + 1
     std::size_t cut_count_;
     std::size_t pending_limit_;
-    std::size_t pending_ = 0;        // glyphs added since the last cut
+    std::size_t pending_ = 0;        // entries added since the last cut
     std::size_t pending_bytes_ = 0;  // and the bytes they hold
     bool ranked_ = false;
     std::size_t cuts_ = 0;
 };
+
+// The candidate list of glyphrank and glyphrank-mpi.
+using Shortlist = BasicShortlist<Glyph>;
+extern template class BasicShortlist<Glyph>;

@@ -116,45 +116,67 @@ Box bounding_box(const Component& component) {
     return box;
 }
 
+std::string glyph_of(const Component& component) {
+    const Box box = bounding_box(component);
+    const int box_width = box.right - box.left + 1;
+    std::string glyph(size_t(box_width) * (box.bottom - box.top + 1), '1');
+    for (const auto& [x, y] : component)
+        glyph[size_t(y - box.top) * box_width + (x - box.left)] = '0';
+    return glyph;
+}
+
 std::vector<std::string> glyphs(const Image& image, long long min_area) {
     std::vector<std::string> found;
     for_each_component(image, [&](const Component& component) {
-        if (static_cast<long long>(component.size()) <= min_area) return;
-        const Box box = bounding_box(component);
-        const int box_width = box.right - box.left + 1;
-        std::string glyph(size_t(box_width) * (box.bottom - box.top + 1), '1');
-        for (const auto& [x, y] : component) {
-            glyph[size_t(y - box.top) * box_width + (x - box.left)] = '0';
-        }
-        found.push_back(glyph);
+        if (static_cast<long long>(component.size()) > min_area)
+            found.push_back(glyph_of(component));
     });
     return found;
+}
+
+void for_each_image(const std::map<std::string, std::string>& files, const std::string& list,
+                    const std::function<void(const std::string&, const std::string&)>& visit) {
+    const auto list_file = files.find(list);
+    if (list_file == files.end()) return;
+    const std::string& text = list_file->second;
+    for (size_t pos = 0; pos < text.size();) {
+        if (is_space(text[pos])) {
+            ++pos;
+            continue;
+        }
+        size_t end = pos;
+        while (end < text.size() && !is_space(text[end])) ++end;
+        const std::string name = text.substr(pos, end - pos);
+        pos = end;
+        const auto file = files.find(name);
+        if (file != files.end()) visit(name, file->second);
+    }
 }
 
 std::vector<std::string> ranked_glyphs(const std::map<std::string, std::string>& files,
                                        const std::string& list, long long min_area) {
     std::vector<std::string> all;
-    const auto list_file = files.find(list);
-    if (list_file != files.end()) {
-        const std::string& text = list_file->second;
-        for (size_t pos = 0; pos < text.size();) {
-            if (is_space(text[pos])) {
-                ++pos;
-                continue;
-            }
-            size_t end = pos;
-            while (end < text.size() && !is_space(text[end])) ++end;
-            const std::string name = text.substr(pos, end - pos);
-            pos = end;
-            const auto file = files.find(name);
-            if (file == files.end()) continue;
-            for (std::string& glyph : glyphs(read_image(file->second), min_area)) {
-                all.push_back(std::move(glyph));
-            }
-        }
-    }
+    for_each_image(files, list, [&](const std::string&, const std::string& bytes) {
+        for (std::string& glyph : glyphs(read_image(bytes), min_area))
+            all.push_back(std::move(glyph));
+    });
     std::sort(all.begin(), all.end());
     return all;
+}
+
+bool first_occurrence(const std::map<std::string, std::string>& files, const std::string& list,
+                      long long min_area, const std::string& glyph, Occurrence& found) {
+    bool seen = false;
+    for_each_image(files, list, [&](const std::string& name, const std::string& bytes) {
+        if (seen) return;
+        for_each_component(read_image(bytes), [&](const Component& component) {
+            if (seen || static_cast<long long>(component.size()) <= min_area) return;
+            if (glyph_of(component) != glyph) return;
+            found = {name, bounding_box(component), static_cast<long long>(component.size())};
+            seen = true;
+        });
+    });
+    return seen;
 }
 
 Outcome run(const std::map<std::string, std::string>& files, const std::string& list,

@@ -31,12 +31,30 @@ struct Box {
     int bottom;
 };
 Box bounding_box(const Component& component);
+// Its glyph: the box row by row, '0' for its pixels, '1' for everything else.
+std::string glyph_of(const Component& component);
 
 // Calls visit with every component, in the order of the components' first pixels.
 void for_each_component(const Image& image, const std::function<void(const Component&)>& visit);
 
 // Glyphs of more than min_area pixels, in the order of the components' first pixels.
 std::vector<std::string> glyphs(const Image& image, long long min_area);
+
+// Calls visit(name, bytes) for every name of the list file, in order, whose file exists.
+void for_each_image(const std::map<std::string, std::string>& files, const std::string& list,
+                    const std::function<void(const std::string&, const std::string&)>& visit);
+
+// Where a glyph first appears in a run: the image's name as written in the list, the
+// component's box and its pixel count.
+struct Occurrence {
+    std::string name;
+    Box box;
+    long long area;
+};
+// The first component in list order (images in list order, components in the order of their
+// first pixels) of more than min_area pixels whose glyph is `glyph`; false if none is.
+bool first_occurrence(const std::map<std::string, std::string>& files, const std::string& list,
+                      long long min_area, const std::string& glyph, Occurrence& found);
 
 struct Outcome {
     int status = 0;

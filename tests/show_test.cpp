@@ -1,0 +1,286 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The glyphrank authors
+// glyphrank-show, the built binary: its line and picture against glyphrank and the model, the
+// first occurrence of equal glyphs, the PBM and PNG files decoded back, failures to write them,
+// and its usage.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <sstream>
+#include <thread>
+
+#include "generate.h"
+#include "model.h"
+#include "support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+test::RunResult run_show(const std::vector<std::string>& args, test::RunOptions options = {}) {
+    options.program = GLYPHRANK_SHOW_BINARY;
+    return test::run_glyphrank(args, options);
+}
+
+std::string read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// What the program printed, taken apart.
+struct Shown {
+    std::vector<std::string> header;  // NAME X Y WIDTH HEIGHT AREA
+    std::vector<std::string> picture;
+};
+
+Shown parse(const std::string& out) {
+    Shown shown;
+    std::istringstream lines(out);
+    std::string line;
+    std::getline(lines, line);
+    std::istringstream fields(line);
+    for (std::string field; std::getline(fields, field, '\t');) shown.header.push_back(field);
+    while (std::getline(lines, line)) shown.picture.push_back(line);
+    return shown;
+}
+
+// The picture read back row by row, '#' as '0' and '.' as '1'.
+std::string as_glyph(const std::vector<std::string>& picture) {
+    std::string text;
+    for (const std::string& row : picture) {
+        for (const char c : row) text += c == '#' ? '0' : c == '.' ? '1' : '?';
+    }
+    return text;
+}
+
+std::vector<std::string> header_of(const model::Occurrence& o) {
+    return {o.name,
+            std::to_string(o.box.left),
+            std::to_string(o.box.top),
+            std::to_string(o.box.right - o.box.left + 1),
+            std::to_string(o.box.bottom - o.box.top + 1),
+            std::to_string(o.area)};
+}
+
+// On the differential cases: the same status as glyphrank, the picture reads back as its
+// line, and the header names the first component in list order whose glyph that is.
+TEST(Show, AgreesWithGlyphrankAndTheModel) {
+    std::mt19937 random(71);
+    const test::TempDir dir;
+    int shown = 0;
+    for (int round = 0; round < 400; ++round) {
+        SCOPED_TRACE(round);
+        const test::GeneratedRun run = test::generate_run(random, dir, round);
+        const std::vector<std::string> args = {run.list, run.k, run.min_area};
+        const test::RunResult line = test::run_glyphrank(args);
+        const test::RunResult result = run_show(args);
+        ASSERT_EQ(result.status, line.status);
+        if (line.status != 0) {
+            EXPECT_EQ(result.out, "");
+            EXPECT_NE(result.err, "");
+            continue;
+        }
+        EXPECT_EQ(result.err, "");
+        const Shown parts = parse(result.out);
+        const std::string glyph = line.out.substr(0, line.out.size() - 1);
+        model::Occurrence first;
+        ASSERT_TRUE(
+            model::first_occurrence(run.files, run.list, std::stoll(run.min_area), glyph, first));
+        ASSERT_EQ(parts.header, header_of(first));
+        ASSERT_EQ(parts.picture.size(), static_cast<std::size_t>(std::stoi(parts.header[4])));
+        for (const std::string& row : parts.picture) {
+            ASSERT_EQ(row.size(), static_cast<std::size_t>(std::stoi(parts.header[3])));
+        }
+        ASSERT_EQ(as_glyph(parts.picture), glyph);
+        ++shown;
+    }
+    EXPECT_GT(shown, 200);
+}
+
+// Three pages sharing glyphs: a dot on each, a bar on the first two, and the list names the
+// third page first. Every rank of a dot or a bar shows the one of the page named first; so does
+// a list that can be read only once.
+TEST(Show, EqualGlyphsShowTheirFirstOccurrence) {
+    const test::TempDir dir;
+    const std::string a =
+        dir.write("a.pgm", test::pgm(6, 3, test::raster({"......", ".#.###", "......"})));
+    const std::string b =
+        dir.write("b.pgm", test::pgm(6, 3, test::raster({"......", "###.#.", "..#..."})));
+    const std::string c =
+        dir.write("c.pgm", test::pgm(6, 3, test::raster({"....#.", "......", "###..."})));
+    const std::string list_text = c + "\n" + a + "\n" + b + "\n";
+    const std::string list = dir.write("list.txt", list_text);
+    // Glyphs: c "0" then "000"; a "0" then "000"; b "000110" then "0". Sorted: three dots, two
+    // bars, then b's hook.
+    for (const char* k : {"1", "2", "3"}) {  // the dots: c's first
+        const Shown dot = parse(run_show({list, k, "0"}).out);
+        EXPECT_EQ(dot.header, (std::vector<std::string>{c, "4", "0", "1", "1", "1"})) << k;
+    }
+    for (const char* k : {"4", "5"}) {  // the bars: c's
+        const Shown bar = parse(run_show({list, k, "0"}).out);
+        EXPECT_EQ(bar.header, (std::vector<std::string>{c, "0", "2", "3", "1", "3"})) << k;
+        EXPECT_EQ(bar.picture, (std::vector<std::string>{"###"}));
+    }
+
+    const std::string fifo = (dir.path() / "list.fifo").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::thread writer([&] { std::ofstream(fifo) << list_text; });
+    const Shown from_fifo = parse(run_show({fifo, "5", "0"}).out);
+    writer.join();
+    EXPECT_EQ(from_fifo.header, (std::vector<std::string>{c, "0", "2", "3", "1", "3"}));
+}
+
+struct Rgb {
+    int r, g, b;
+    bool operator==(const Rgb&) const = default;
+};
+
+struct Decoded {
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned char> rgb;
+    Rgb at(int x, int y) const {
+        const std::size_t i = 3 * (static_cast<std::size_t>(y) * width + x);
+        return {rgb[i], rgb[i + 1], rgb[i + 2]};
+    }
+};
+
+Decoded decode_png(const std::string& path) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    Decoded decoded;
+    if (png_image_begin_read_from_file(&image, path.c_str()) == 0) return decoded;
+    image.format = PNG_FORMAT_RGB;
+    decoded.rgb.resize(PNG_IMAGE_SIZE(image));
+    if (png_image_finish_read(&image, nullptr, decoded.rgb.data(), 0, nullptr) == 0) return {};
+    decoded.width = static_cast<int>(image.width);
+    decoded.height = static_cast<int>(image.height);
+    return decoded;
+}
+
+// A 60 x 50 page: a ring (the glyph shown) with a dot inside, a bar beside it, the ring 20
+// pixels from the top and 5 from the left, so that the crop is cut on the left only.
+TEST(Show, PicturesHoldTheRightPixelsInTheRightPlaces) {
+    const test::TempDir dir;
+    std::string raster(60 * 50, '\xff');
+    const auto ink = [&](int x, int y) { raster[static_cast<std::size_t>(y) * 60 + x] = '\0'; };
+    for (int i = 0; i < 7; ++i) {
+        ink(5 + i, 20);
+        ink(5 + i, 26);
+        ink(5, 20 + i);
+        ink(11, 20 + i);
+    }
+    ink(8, 23);                                // inside the ring: other ink in the box
+    for (int x = 15; x < 25; ++x) ink(x, 40);  // a bar in the crop
+    const std::string page = dir.write("page.pgm", test::pgm(60, 50, raster));
+    const std::string list = dir.write("list.txt", page);
+    const std::string pbm = (dir.path() / "ring.pbm").string();
+    const std::string png = (dir.path() / "ring.png").string();
+    // Glyphs of more than one pixel: the bar, ten "0", sorts before the ring, "00000000111110..."
+    const test::RunResult result = run_show({"--pbm", pbm, "--png", png, list, "2", "1"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(parse(result.out).header,
+              (std::vector<std::string>{page, "5", "20", "7", "7", "24"}));
+
+    // The PBM: the box, a bit a pixel, black for the ring's pixels only.
+    const std::string bytes = read_file(pbm);
+    ASSERT_EQ(bytes.substr(0, 7), "P4\n7 7\n");
+    ASSERT_EQ(bytes.size(), 7u + 7u);
+    for (int y = 0; y < 7; ++y) {
+        for (int x = 0; x < 7; ++x) {
+            const bool black = (static_cast<unsigned char>(bytes[7 + y]) >> (7 - x) & 1) != 0;
+            const bool ring = y == 0 || y == 6 || x == 0 || x == 6;
+            EXPECT_EQ(black, ring) << x << "," << y;
+        }
+    }
+
+    // The PNG: columns 0..27 (the margin cut at the page's left edge), rows 4..42.
+    const Decoded picture = decode_png(png);
+    ASSERT_EQ(picture.width, 28);
+    ASSERT_EQ(picture.height, 39);
+    const Rgb white{255, 255, 255};
+    const Rgb grey{150, 150, 150};
+    const Rgb red{214, 39, 40};
+    const Rgb blue{31, 119, 180};
+    const auto at_page = [&](int x, int y) { return picture.at(x, y - 4); };
+    EXPECT_EQ(at_page(5, 20), red);
+    EXPECT_EQ(at_page(11, 26), red);
+    EXPECT_EQ(at_page(8, 23), grey);   // the dot: other ink
+    EXPECT_EQ(at_page(7, 22), white);  // inside the ring
+    EXPECT_EQ(at_page(15, 40), grey);  // the bar
+    EXPECT_EQ(at_page(4, 19), blue);   // the frame, just outside the box
+    EXPECT_EQ(at_page(12, 27), blue);
+    EXPECT_EQ(at_page(4, 23), blue);
+    EXPECT_EQ(at_page(0, 4), white);
+}
+
+// A file that cannot be written: status 2, one line naming the file and the reason, and no
+// file, temporary or half-written, left behind.
+TEST(Show, WriteFailuresLeaveNoFile) {
+    const test::TempDir dir;
+    // A solid block: its PBM and PNG are far larger than the cap, the message is not.
+    const std::string list = dir.write(
+        "list.txt", dir.write("block.pgm", test::pgm(2000, 40, std::string(2000 * 40, '\0'))));
+    const std::string missing = (dir.path() / "missing" / "glyph.pbm").string();
+    test::RunResult result = run_show({"--pbm", missing, list, "1", "0"});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err,
+              "glyphrank-show: cannot write " + missing + ": No such file or directory\n");
+
+    for (const char* option : {"--pbm", "--png"}) {
+        SCOPED_TRACE(option);
+        const std::string file = (dir.path() / "glyph").string();
+        test::RunOptions capped;
+        capped.file_size_cap = 120;
+        result = run_show({option, file, list, "1", "0"}, capped);
+        EXPECT_EQ(result.status, 2);
+        EXPECT_EQ(result.err, "glyphrank-show: cannot write " + file + ": File too large\n");
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir.path())) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"block.pgm", "list.txt"}));
+    }
+}
+
+TEST(Show, LargeBoxesAreNotDrawnInTextUnlessAsked) {
+    const test::TempDir dir;
+    const std::string list =
+        dir.write("list.txt", dir.write("row.pgm", test::pgm(300, 1, std::string(300, '\0'))));
+    Shown shown = parse(run_show({list, "1", "0"}).out);
+    EXPECT_EQ(shown.header[3], "300");
+    EXPECT_EQ(shown.picture,
+              (std::vector<std::string>{
+                  "(a box of 300 x 1 pixels is too large to draw here: see --pbm or --png)"}));
+    shown = parse(run_show({"--no-picture", list, "1", "0"}).out);
+    EXPECT_EQ(shown.header.size(), 6u);
+    EXPECT_TRUE(shown.picture.empty());
+}
+
+TEST(Show, UsageAndHelp) {
+    const test::TempDir dir;
+    const std::string list = dir.write("list.txt", dir.write("a.pgm", test::dot_and_pair()));
+    test::RunResult result = run_show({"--help"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out.rfind("Usage: glyphrank-show [OPTIONS] LIST K MIN_AREA\n", 0), 0u);
+    EXPECT_EQ(result.err, "");
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {}, {list, "1"}, {"--bogus", list, "1", "0"}, {"--pbm"}}) {
+        result = run_show(args);
+        EXPECT_EQ(result.status, 2);
+        EXPECT_EQ(result.out, "");
+        EXPECT_NE(result.err.find("Usage: glyphrank-show"), std::string::npos);
+    }
+    result = run_show({list, "3", "0"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "glyphrank-show: there is no glyph of rank 3\n");
+}
+
+}  // namespace
