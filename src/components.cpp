@@ -5,84 +5,82 @@
 #include <algorithm>
 #include <utility>
 
-// The edge rules split the pixels in three:
-//
-//     row 0     H H H H H H H      H: heads. Each run of row 0 and each vertical run of
-//     row 1     H i i i i i i         column 0 below it starts a component of its own. A head
-//     row 2     H i i i i i i         reaches down (row 0 into row 1) or across (column 0 into
-//     ...       H i i i i i i         column 1) into the inner pixels, never the other way.
-//                                  i: inner pixels, joined by all eight moves both ways: their
-//                                     components are plain eight-connected sets of runs.
-//
-// The pixel (0, 0) belongs to the head of row 0 and reaches down into column 0, so that head
-// also holds the column-0 run below it. The fill started at a head takes every inner set it
-// touches that no earlier fill took: a set goes to the first head that touches it, provided
-// that head's first pixel comes before the set's own first pixel.
-void Components::row_done(std::int32_t y) {
-    const auto end = static_cast<std::size_t>(ink_.row_starts[y + 1]);
-    // A blank row below a blank row leaves the labeling as it is: the margins of a page.
-    const bool blank = ink_.row_starts[y] == ink_.row_starts[y + 1];
-    if (blank && y > 1 && above_.size() == 1 && !above_column_0_) return;
-    if (end > link_.size()) {
-        // As many as the reader has room for runs: they grow with the runs, seldom.
-        const std::size_t size = std::max(end, ink_.runs.size());
-        link_.grow(size);
-        next_.grow(size);
-        link_.resize(size);
-        next_.resize(size, -1);
-    }
-    if (y == 0) {
-        label_row_0();
-    } else {
-        label_column_0(y);
+void Components::label_rows(const InkBits& bits) {
+    width_ = bits.width;
+    above_.assign(1, PAST_ROW);
+    spans_.clear();
+    row0_heads_.clear();
+    touches_.clear();
+    growth_.clear();
+    records_.clear();
+    parent_.clear();
+    free_.clear();
+    merged_.clear();
+    merged_before_.clear();
+    column_0_head_ = NONE;
+    above_column_0_ = false;
+    for (std::int32_t y = 0; y < bits.height; ++y) {
+        run_count_ = bits.row_runs(y, runs_);
+        if (y == 0) {
+            label_row_0();
+            continue;
+        }
+        // A blank row below a blank row changes nothing: the margins of a page.
+        if (run_count_ == 0 && above_.size() == 1 && !above_column_0_ && y > 1) continue;
+        const bool column_0 = run_count_ > 0 && runs_.front().first == 0;
+        inner_begin_ = 0;
+        if (column_0) {  // the pixel (0, y) apart from the inner run that follows it
+            if (runs_.front().end == 1) {
+                inner_begin_ = 1;
+            } else {
+                runs_.front().first = 1;
+            }
+        }
+        label_column_0(y, column_0);
         if (y == 1) {
             label_row_1();
         } else {
             join_with_row_above(y);
         }
+        end_row(y, column_0);
     }
-    above_column_0_ = ink_.row_begin(y) != ink_.row_end(y) && ink_.row_begin(y)->first == 0;
-}
-
-void Components::clear() {
-    link_.clear();
-    next_.clear();
-    growth_.clear();
-    touches_.clear();
-    above_column_0_ = false;
-    column_0_head_ = -1;
-}
-
-void Components::finish() {
-    link_.resize(ink_.runs.size());
-    next_.resize(ink_.runs.size());
-    hand_inner_sets_to_heads();
-    touches_.clear();
+    end_image();
 }
 
 // Every run of row 0 is a head. The one that holds (0, 0) also takes column 0 below it.
 void Components::label_row_0() {
-    for (std::int32_t i = ink_.row_starts[0]; i < ink_.row_starts[1]; ++i) new_component(i);
-    if (ink_.row_starts[1] > 0 && ink_.runs[0].first == 0) column_0_head_ = 0;
+    for (std::size_t i = 0; i < run_count_; ++i) {
+        const RowRun run = runs_[i];
+        const std::int32_t id = new_record(run.first, run.first, 0, run.end, true);
+        records_[static_cast<std::size_t>(id)].row0 = run;
+        row0_heads_.push_back({run.first, run.end, id});
+    }
+    above_column_0_ = run_count_ > 0 && runs_.front().first == 0;
+    column_0_head_ = above_column_0_ ? row0_heads_.front().id : NONE;
 }
 
 // The pixel (0, y) continues the head of the pixel above it or starts a head of its own. Heads
 // of column 0 reach column 1 to the right and down-right (down-right from row 0 is the row-0
 // head reaching down, found by label_row_1). Up-right adds nothing: the pixel it reaches is
 // reached to the right from the column-0 pixel above, or comes before the head's first pixel.
-void Components::label_column_0(std::int32_t y) {
-    const std::int32_t begin = ink_.row_starts[y];
-    const std::int32_t end = ink_.row_starts[y + 1];
-    const bool column_0 = begin < end && ink_.runs[begin].first == 0;
-    const std::int32_t inner = begin + (column_0 ? 1 : 0);
-    const bool inner_at_1 = inner < end && ink_.runs[inner].first == 1;
+void Components::label_column_0(std::int32_t y, bool column_0) {
+    const std::size_t inner = inner_begin_;
+    const bool inner_at_1 = inner < run_count_ && runs_[inner].first == 1;
     if (above_column_0_ && y > 1 && inner_at_1) touches_.push_back({inner, column_0_head_});
+    column_0_ended_ = above_column_0_ && !column_0;
     if (!column_0) return;
     if (above_column_0_) {
-        add_run(column_0_head_, link_[column_0_head_], begin, 0, 1);
+        Growth& growth = growth_[static_cast<std::size_t>(column_0_head_)];
+        ++growth.area;
+        growth.max_y = y;
+        Record& head = records_[static_cast<std::size_t>(column_0_head_)];
+        if (head.column0_from > head.column0_to) head.column0_from = y;
+        head.column0_to = y;
     } else {
-        column_0_head_ = begin;
-        new_component(begin);
+        column_0_head_ = new_record(std::int64_t{y} * width_, 0, y, 1, true);
+        Record& head = records_[static_cast<std::size_t>(column_0_head_)];
+        head.column0_from = y;
+        head.column0_to = y;
     }
     if (inner_at_1) touches_.push_back({inner, column_0_head_});
 }
@@ -90,159 +88,251 @@ void Components::label_column_0(std::int32_t y) {
 // Runs of two rows touch when their column spans, widened by one, overlap. Row 0 holds heads,
 // which reach down into row 1 without joining; each inner run of row 1 starts a set.
 void Components::label_row_1() {
-    const Run* const runs = ink_.runs.data();
-    std::int32_t above = ink_.row_starts[0];
-    const std::int32_t above_end = ink_.row_starts[1];
-    const std::int32_t end = ink_.row_starts[2];
-    std::int32_t i = ink_.row_starts[1];
-    if (i < end && runs[i].first == 0) ++i;  // column 0 is labeled apart
     spans_.clear();
-    for (; i < end; ++i) {
-        const Run& run = runs[i];
-        while (above < above_end && runs[above].last + 1 < run.first) ++above;
-        for (std::int32_t head = above; head < above_end && runs[head].first <= run.last + 1;
-             ++head) {
-            touches_.push_back({i, head});
+    const Span* head = row0_heads_.data();
+    const Span* const heads_end = head + row0_heads_.size();
+    for (std::size_t i = inner_begin_; i < run_count_; ++i) {
+        const RowRun run = runs_[i];
+        while (head < heads_end && head->end < run.first) ++head;
+        for (const Span* h = head; h < heads_end && h->first <= run.end; ++h) {
+            touches_.push_back({i, h->id});
         }
-        new_component(i);
-        spans_.push_back({run.first, run.last + 1, i});
+        spans_.push_back(
+            {run.first, run.end, new_record(width_ + run.first, run.first, 1, run.end, false)});
     }
     spans_.push_back(PAST_ROW);
-    std::swap(above_, spans_);
 }
 
 // A lower row holds inner runs after its column 0; they join the sets of the inner runs they
 // touch in the row above. One walk along both rows: a run of the row above that ends left of
 // a run ends left of every later one, and one that reaches a run may reach the next.
 void Components::join_with_row_above(std::int32_t y) {
-    const Run* const runs = ink_.runs.data();
-    const std::int32_t end = ink_.row_starts[y + 1];
-    std::int32_t i = ink_.row_starts[y];
-    if (i < end && runs[i].first == 0) ++i;  // column 0 is labeled apart
-    spans_.resize(static_cast<std::size_t>(end - i) + 1);
+    spans_.resize(run_count_ - inner_begin_ + 1);
     Span* span = spans_.data();
-    Span* above = above_.data();  // the first run above that may reach the current one
-    for (const Run* run = runs + i; i < end; ++i, ++run) {
-        const std::int32_t first = run->first;
-        const std::int32_t stop = run->last + 1;
+    const Span* above = above_.data();  // the first run above that may reach the current one
+    const std::int64_t row_start = std::int64_t{y} * width_;
+    const std::int32_t* const parent = parent_.data();
+    for (std::size_t i = inner_begin_; i < run_count_; ++i) {
+        const std::int32_t first = runs_[i].first;
+        const std::int32_t stop = runs_[i].end;
         while (above->end < first) ++above;
-        std::int32_t root = i;
+        std::int32_t id;
         if (above->first > stop) {
-            new_component(i);
+            id = new_record(row_start + first, first, y, stop, false);
         } else {
             // Mostly the run above names its root still and the next one does not reach.
-            root = above->root;
-            std::int32_t link = link_[root];
-            if (link >= 0 || (above + 1)->first <= stop) {
-                root = join_reached(above, stop);
-                link = link_[root];
-            }
-            add_run(root, link, i, first, stop);
+            id = above->id;
+            if (parent[id] != id || (above + 1)->first <= stop) id = join_reached(above, stop);
+            Growth& growth = growth_[static_cast<std::size_t>(id)];
+            growth.area += stop - first;
+            growth.min_x = std::min(growth.min_x, first);
+            growth.max_x = std::max(growth.max_x, stop - 1);
+            growth.max_y = y;
+            growth.last_row = y;
         }
-        *span++ = {first, stop, root};
+        *span++ = {first, stop, id};
     }
     *span = PAST_ROW;
+}
+
+// The components of the row above that no run of this row continues are complete, and so are
+// heads that no more touches can reach. The row's spans may name components joined since:
+// the next row finds their roots.
+void Components::end_row(std::int32_t y, bool column_0) {
+    for (const Touch& t : touches_) touch(find(spans_[t.run - inner_begin_].id), t.head);
+    touches_.clear();
+    for (auto span = above_.begin(); span + 1 != above_.end(); ++span) {
+        const std::int32_t id = find(span->id);
+        const std::int32_t last_row = growth_[static_cast<std::size_t>(id)].last_row;
+        if (last_row != y && last_row != FREE) close_inner(id);
+    }
+    // An id joined into another in the row above is named by no span now.
+    for (const std::int32_t id : merged_before_) free_record(id);
+    merged_before_.clear();
+    std::swap(merged_before_, merged_);
+    if (y == 1) {
+        // Row 0's heads reach no lower than row 1; the one of (0, 0) goes on with column 0.
+        for (const Span& head : row0_heads_) {
+            if (head.id != column_0_head_) close_head(head.id);
+        }
+        row0_heads_.clear();
+    }
+    if (column_0_ended_) {
+        close_head(column_0_head_);
+        column_0_head_ = NONE;
+        column_0_ended_ = false;
+    }
+    above_column_0_ = column_0;
     std::swap(above_, spans_);
 }
 
-// The root of everything the spans from reach on reach before stop, which they then name.
-std::int32_t Components::join_reached(Span* reach, std::int32_t stop) {
-    std::int32_t root = find_root(reach->root);
-    reach->root = root;
-    for (++reach; reach->first <= stop; ++reach) {
-        root = join(root, find_root(reach->root));
-        reach->root = root;
+// After the last row every component is complete.
+void Components::end_image() {
+    for (auto span = above_.begin(); span + 1 != above_.end(); ++span) {
+        const std::int32_t id = find(span->id);
+        if (growth_[static_cast<std::size_t>(id)].last_row != FREE) close_inner(id);
     }
-    return root;
-}
-
-// Each inner set goes to the earliest head that touches it, if that head starts first.
-void Components::hand_inner_sets_to_heads() {
-    for (Touch& touch : touches_) touch.inner = find_root(touch.inner);
-    std::sort(touches_.begin(), touches_.end(), [](const Touch& a, const Touch& b) {
-        return a.inner != b.inner ? a.inner < b.inner : a.head < b.head;
-    });
-    for (std::size_t t = 0; t < touches_.size(); ++t) {
-        if (t > 0 && touches_[t].inner == touches_[t - 1].inner) continue;
-        if (touches_[t].head < touches_[t].inner) join(touches_[t].head, touches_[t].inner);
+    for (const Span& head : row0_heads_) {  // an image of one row
+        if (head.id != column_0_head_) close_head(head.id);
     }
+    row0_heads_.clear();
+    if (column_0_head_ != NONE) close_head(column_0_head_);
+    column_0_head_ = NONE;
 }
 
-std::int32_t Components::next_root(std::int32_t run) const {
-    const std::int32_t* const link = link_.data();
-    const std::int32_t count = run_count();
-    // Most runs are not roots: eight links at a time, by their sign bits.
-    constexpr std::int32_t STEP = 8;
-    for (; count - run >= STEP; run += STEP) {
-        std::int32_t any = 0;
-        for (std::int32_t i = 0; i < STEP; ++i) any |= link[run + i];
-        if (any < 0) break;
-    }
-    while (run < count && link[run] >= 0) ++run;
-    return run;
-}
-
-Extent Components::extent(std::int32_t root) const {
-    const Run& first = ink_.runs[root];
-    if (alone(link_[root]))
-        return {first.last - first.first + 1, first.first, first.row, first.last, first.row};
-    const Growth& growth = growth_[growth_index(link_[root])];
-    return {growth.area, growth.min_x, first.row, growth.max_x, ink_.runs[growth.last_run].row};
-}
-
-// Makes run the root of a component of its own.
-inline void Components::new_component(std::int32_t run) {
-    link_[run] = ALONE;
-}
-
-// Gives root's component, so far that one run, a growth entry and returns its link.
-std::int32_t Components::start_growth(std::int32_t root) {
-    const Run& run = ink_.runs[root];
-    link_[root] = growth_link(growth_.size());
-    growth_.push_back({run.last - run.first + 1, run.first, run.last, root});
-    return link_[root];
-}
-
-inline Components::Growth& Components::growth_of(std::int32_t root, std::int32_t link) {
-    return growth_[growth_index(alone(link) ? start_growth(root) : link)];
-}
-
-inline Components::Growth& Components::growth_of(std::int32_t root) {
-    return growth_of(root, link_[root]);
-}
-
-// Adds run, columns first..stop - 1 of its row, to root's component, whose link is link; it
-// comes after every run the component has.
-inline void Components::add_run(std::int32_t root, std::int32_t link, std::int32_t run,
-                                std::int32_t first, std::int32_t stop) {
-    Growth& growth = growth_of(root, link);
-    const std::int32_t previous_last = growth.last_run;
-    growth.area += stop - first;
-    growth.min_x = std::min(growth.min_x, first);
-    growth.max_x = std::max(growth.max_x, stop - 1);
-    growth.last_run = run;
-    next_[previous_last] = run;
-    link_[run] = root;
-}
-
-// Joins two roots under the smaller, the one whose fill starts first, and returns it. Out of
-// line: most runs touch one run above, and the walk keeps its registers.
-std::int32_t Components::join(std::int32_t root, std::int32_t other_root) {
-    if (root == other_root) return root;
-    if (other_root < root) std::swap(root, other_root);
-    const Growth from = growth_of(other_root);
-    Growth& into = growth_of(root);
-    into.area += from.area;
-    into.min_x = std::min(into.min_x, from.min_x);
-    into.max_x = std::max(into.max_x, from.max_x);
-    // The list of the part whose last run is the newer goes last, so the end stays the newest.
-    if (from.last_run > into.last_run) {
-        next_[into.last_run] = other_root;
-        into.last_run = from.last_run;
+std::int32_t Components::new_record(std::int64_t seed, std::int32_t x, std::int32_t y,
+                                    std::int32_t end, bool head) {
+    std::int32_t id;
+    if (free_.empty()) {
+        id = static_cast<std::int32_t>(records_.size());
+        growth_.emplace_back();
+        records_.emplace_back();
+        parent_.push_back(id);
     } else {
-        next_[from.last_run] = next_[root];
-        next_[root] = other_root;
+        id = free_.back();
+        free_.pop_back();
+        parent_[static_cast<std::size_t>(id)] = id;
     }
-    link_[other_root] = root;
+    growth_[static_cast<std::size_t>(id)] = {end - x, x, end - 1, y, y};
+    Record& record = records_[static_cast<std::size_t>(id)];
+    record.seed = seed;
+    record.min_y = y;
+    record.best_head = NONE;
+    record.pending = 0;
+    record.head = head;
+    record.closed = false;
+    record.row0 = {0, 0};
+    record.column0_from = 1;
+    record.column0_to = 0;
+    record.first_row.assign(1, {x, end});
+    record.inner_seeds.clear();
+    return id;
+}
+
+std::int32_t Components::find(std::int32_t id) {
+    std::int32_t* const parent = parent_.data();
+    while (parent[id] != id) {
+        const std::int32_t up = parent[id];
+        parent[id] = parent[up];  // halve the path on the way
+        id = up;
+    }
+    return id;
+}
+
+// The root of everything the spans from reach on reach before stop.
+std::int32_t Components::join_reached(const Span* reach, std::int32_t stop) {
+    std::int32_t root = find(reach->id);
+    for (++reach; reach->first <= stop; ++reach) root = join(root, find(reach->id));
     return root;
+}
+
+// Joins two inner sets; root takes other's place.
+std::int32_t Components::join(std::int32_t root, std::int32_t other) {
+    if (root == other) return root;
+    Growth& grown = growth_[static_cast<std::size_t>(root)];
+    const Growth& joined = growth_[static_cast<std::size_t>(other)];
+    grown.area += joined.area;
+    grown.min_x = std::min(grown.min_x, joined.min_x);
+    grown.max_x = std::max(grown.max_x, joined.max_x);
+    grown.max_y = std::max(grown.max_y, joined.max_y);
+    Record& into = records_[static_cast<std::size_t>(root)];
+    Record& from = records_[static_cast<std::size_t>(other)];
+    into.seed = std::min(into.seed, from.seed);
+    if (from.min_y < into.min_y) {
+        into.min_y = from.min_y;
+        std::swap(into.first_row, from.first_row);
+    } else if (from.min_y == into.min_y) {
+        into.first_row.insert(into.first_row.end(), from.first_row.begin(), from.first_row.end());
+    }
+    const std::int32_t head = into.best_head;
+    const std::int32_t other_head = from.best_head;
+    growth_[static_cast<std::size_t>(other)].last_row = FREE;
+    parent_[static_cast<std::size_t>(other)] = root;
+    merged_.push_back(other);
+    if (other_head != NONE) {
+        if (head == NONE) {
+            into.best_head = other_head;
+        } else if (head == other_head) {
+            release_head(head);  // two sets it may take are one now
+        } else {
+            const bool other_first = records_[static_cast<std::size_t>(other_head)].seed <
+                                     records_[static_cast<std::size_t>(head)].seed;
+            records_[static_cast<std::size_t>(root)].best_head = other_first ? other_head : head;
+            release_head(other_first ? head : other_head);
+        }
+    }
+    return root;
+}
+
+// A head reaches the inner set of root: the set keeps the head of the earliest seed.
+void Components::touch(std::int32_t inner, std::int32_t head) {
+    Record& set = records_[static_cast<std::size_t>(inner)];
+    const std::int32_t best = set.best_head;
+    if (best == head) return;
+    if (best != NONE && records_[static_cast<std::size_t>(best)].seed <
+                            records_[static_cast<std::size_t>(head)].seed) {
+        return;
+    }
+    set.best_head = head;
+    ++records_[static_cast<std::size_t>(head)].pending;
+    if (best != NONE) release_head(best);
+}
+
+// A complete inner set goes to its best head, if that head starts first, or is a component.
+void Components::close_inner(std::int32_t id) {
+    Record& set = records_[static_cast<std::size_t>(id)];
+    const std::int32_t head = set.best_head;
+    if (head != NONE && records_[static_cast<std::size_t>(head)].seed < set.seed) {
+        Record& taker = records_[static_cast<std::size_t>(head)];
+        Growth& grown = growth_[static_cast<std::size_t>(head)];
+        const Growth& joined = growth_[static_cast<std::size_t>(id)];
+        grown.area += joined.area;
+        grown.min_x = std::min(grown.min_x, joined.min_x);
+        grown.max_x = std::max(grown.max_x, joined.max_x);
+        grown.max_y = std::max(grown.max_y, joined.max_y);
+        // A set that starts in the head's first row adds to that row.
+        if (set.min_y == taker.min_y) {
+            taker.first_row.insert(taker.first_row.end(), set.first_row.begin(),
+                                   set.first_row.end());
+        }
+        taker.inner_seeds.push_back(set.seed);
+        free_record(id);
+    } else {
+        finish(id);
+    }
+    if (head != NONE) release_head(head);
+}
+
+// No more inner sets can come to the head: it is complete once those it may take are.
+void Components::close_head(std::int32_t id) {
+    Record& head = records_[static_cast<std::size_t>(id)];
+    head.closed = true;
+    if (head.pending == 0) finish(id);
+}
+
+void Components::release_head(std::int32_t id) {
+    Record& head = records_[static_cast<std::size_t>(id)];
+    --head.pending;
+    if (head.closed && head.pending == 0) finish(id);
+}
+
+void Components::finish(std::int32_t id) {
+    const Record& record = records_[static_cast<std::size_t>(id)];
+    const Growth& growth = growth_[static_cast<std::size_t>(id)];
+    const ClosedComponent component = {
+        {growth.area, growth.min_x, record.min_y, growth.max_x, growth.max_y},
+        record.seed,
+        record.first_row,
+        record.row0,
+        record.column0_from,
+        record.column0_to,
+        record.head ? std::span<const std::int64_t>(record.inner_seeds)
+                    : std::span<const std::int64_t>(&record.seed, 1)};
+    closed_.call(closed_.function, component);
+    free_record(id);
+}
+
+void Components::free_record(std::int32_t id) {
+    growth_[static_cast<std::size_t>(id)].last_row = FREE;
+    free_.push_back(id);
 }

@@ -15,7 +15,6 @@ ImageColor::ImageColor(std::istream& in) {
 
 void ImageColor::read_pgm(std::istream& in) {
     ink_.clear();
-    components_.clear();
     magic[0] = '\0';
     max_value = 0;
 
@@ -25,39 +24,71 @@ void ImageColor::read_pgm(std::istream& in) {
     std::int32_t columns = 0;
     std::int32_t rows = 0;
     in >> columns >> rows >> max_value;
-    ink_.width = columns;
+    ink_.width = columns;  // as read, however it reads
 
     const std::int64_t claimed = std::int64_t{columns} * rows;
     if (!in || columns <= 0 || rows <= 0 || claimed > limits::MAX_PIXELS) return;
 
     in.get();  // the single white-space byte between the header and the raster
     if (!in) return;
-    // The runs are labeled row by row as they are read, while both rows are in cache.
-    read_ink_runs(in, claimed, ink_, components_);
-    components_.finish();
+    ink_.start(columns);
+    read_ink_bits(in, claimed, ink_);
 }
 
-Extent ImageColor::create_box(std::int32_t root) {
-    const Extent box = components_.extent(root);
-    area = box.area;
-    min_x = box.min_x;
-    min_y = box.min_y;
-    max_x = box.max_x;
-    max_y = box.max_y;
-    return box;
+void ImageColor::create_box(const ClosedComponent& component) {
+    area = component.box.area;
+    min_x = component.box.min_x;
+    min_y = component.box.min_y;
+    max_x = component.box.max_x;
+    max_y = component.box.max_y;
+    members_.clear();
+    // Each inner set is the eight-connected set of inner pixels (x >= 1, y >= 1) around its
+    // seed: a fill along runs, each taken (cleared) as it is found so that none is taken twice.
+    const std::int64_t width = ink_.width;
+    for (const std::int64_t seed : component.inner_seeds) {
+        const auto y = static_cast<std::int32_t>(seed / width);
+        const auto x = static_cast<std::int32_t>(seed % width);
+        found_.clear();
+        ink_.runs_near(y, x, x, 1, found_);
+        pending_.clear();
+        for (const RowRun& run : found_) {  // the seed's run
+            ink_.clear_run(y, run);
+            pending_.push_back({y, run});
+        }
+        while (!pending_.empty()) {
+            const Member taken = pending_.back();
+            pending_.pop_back();
+            members_.push_back(taken);
+            for (const std::int32_t row : {taken.row - 1, taken.row + 1}) {
+                if (row < 1 || row >= ink_.height) continue;
+                found_.clear();
+                ink_.runs_near(row, taken.run.first - 1, taken.run.end, 1, found_);
+                for (const RowRun& run : found_) {
+                    ink_.clear_run(row, run);  // taken now: no other run finds it again
+                    pending_.push_back({row, run});
+                }
+            }
+        }
+    }
+    std::sort(members_.begin(), members_.end(), [](const Member& a, const Member& b) {
+        return a.row != b.row ? a.row < b.row : a.run.first < b.run.first;
+    });
 }
 
-// Whether the glyph of the component of root can be smaller than bound, judged by its first
-// row alone: most glyphs differ from the bound there.
-bool ImageColor::first_row_may_precede(std::int32_t root, const Extent& box, const Glyph& bound) {
-    const Run* const runs = ink_.runs.data();
+// Whether the component's glyph can be smaller than bound, judged by its first row alone:
+// most glyphs differ from the bound there.
+bool ImageColor::first_row_may_precede(const ClosedComponent& component, const Glyph& bound) {
+    std::span<const RowRun> runs = component.first_row;
+    if (runs.size() > 1) {  // pieces joined below come in no order: mostly few
+        found_.assign(runs.begin(), runs.end());
+        std::sort(found_.begin(), found_.end(),
+                  [](const RowRun& a, const RowRun& b) { return a.first < b.first; });
+        runs = found_;
+    }
+    const Extent& box = component.box;
     InkOrder first_row(bound);
-    // The root is the component's first run of its first row: no earlier run of that row is
-    // the component's.
-    for (const Run* run = runs + root; run != ink_.row_end(box.min_y) && run->first <= box.max_x;
-         ++run) {
-        if (components_.find_root(static_cast<std::int32_t>(run - runs)) != root) continue;
-        if (!first_row.ink(run->first - box.min_x, run->last - run->first + 1)) break;
+    for (const RowRun& run : runs) {
+        if (!first_row.ink(run.first - box.min_x, run.end - run.first)) break;
     }
     // The first row is a prefix of the glyph: unless it is a proper prefix of the bound too,
     // it decides.
@@ -65,17 +96,26 @@ bool ImageColor::first_row_may_precede(std::int32_t root, const Extent& box, con
     return order == Glyph::Order::Prefix || order == Glyph::Order::Less;
 }
 
-// The glyph of the component of root, from its runs in row-major order.
-Glyph ImageColor::encode_glyph(std::int32_t root, const Extent& box) {
-    component_runs_.clear();
-    for (std::int32_t i = root; i >= 0; i = components_.next_run(i)) component_runs_.push_back(i);
-    // Run indices follow row-major order; joined parts leave the list in sorted pieces.
-    std::sort(component_runs_.begin(), component_runs_.end());
+// The component's glyph, row by row: its head's pixels (a run of row 0, column 0 below it)
+// and its inner sets' runs.
+Glyph ImageColor::encode_glyph(const ClosedComponent& component) {
+    create_box(component);
+    const Extent& box = component.box;
     const std::int64_t box_width = box.max_x - box.min_x + 1;
-    for (const std::int32_t i : component_runs_) {
-        const Run& run = ink_.runs[i];
-        builder_.ink((run.row - box.min_y) * box_width + (run.first - box.min_x),
-                     run.last - run.first + 1);
+    const auto at = [&](std::int32_t row, std::int32_t x) {
+        return (row - box.min_y) * box_width + (x - box.min_x);
+    };
+    if (component.row0.end > component.row0.first) {
+        builder_.ink(at(0, component.row0.first), component.row0.end - component.row0.first);
+    }
+    auto member = members_.begin();
+    // Row 0 holds no inner pixels; from row 1 on, column 0 comes before the inner runs.
+    for (std::int32_t row = std::max(box.min_y, 1); row <= box.max_y; ++row) {
+        if (row >= component.column0_from && row <= component.column0_to)
+            builder_.ink(at(row, 0), 1);
+        for (; member != members_.end() && member->row == row; ++member) {
+            builder_.ink(at(row, member->run.first), member->run.end - member->run.first);
+        }
     }
     return builder_.finish(box_width * (box.max_y - box.min_y + 1));
 }

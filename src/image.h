@@ -2,9 +2,14 @@
 // SPDX-FileCopyrightText: 2026 The glyphrank authors
 // One greyscale image, and the flow that takes it apart into glyphs:
 //
-//     bytes --read_pgm--> ink runs --Components--> components --create_box--> box and area
-//                                                                                  |
-//             candidates (Shortlist: bound, cuts, select) <--encode_glyph-- glyphs <--+
+//     bytes --read_pgm--> ink bits --row_runs--> ink runs --Components--> components
+//                                                                              |
+//     candidates (Shortlist: bound, cuts, select) <--encode_glyph <--create_box---+
+//
+// read_pgm keeps only the raster's bits. process_image labels them row by row; each component
+// is judged as soon as it is complete: too small, or its first row not before the glyph at
+// position k, and it is dropped; otherwise create_box takes its pixels from the bits and
+// encode_glyph writes its glyph.
 //
 // Conventions, here once for the whole program:
 //  - Images are raw PGM (P5), one byte per pixel whatever the header's maximum value says.
@@ -28,7 +33,7 @@
 
 #include "components.h"
 #include "glyph.h"
-#include "ink_runs.h"
+#include "ink_bits.h"
 #include "shortlist.h"
 
 class ImageColor {
@@ -42,7 +47,7 @@ class ImageColor {
     // Pixels held: width * height, less what a short last row lacks.
     std::int32_t size() const { return static_cast<std::int32_t>(ink_.bytes); }
 
-    // The current component, set by create_box: its bounding box and pixel count.
+    // The component create_box took last: its bounding box and pixel count.
     std::int32_t min_x = 0;
     std::int32_t min_y = 0;
     std::int32_t max_x = 0;
@@ -59,41 +64,46 @@ class ImageColor {
     ImageColor& operator=(const ImageColor&) = delete;
 
     // Reads the next image in place of the one held. One object can read image after image:
-    // the memory of the runs and their labels serves them all.
+    // the memory of the bits and of the labeling serves them all.
     void read_pgm(std::istream& in);
 
-    // Adds the glyph of every component of more than min_area pixels to candidates, in the
-    // row-major order of the components' first pixels; the shortlist keeps those that can
-    // still be the answer. Candidates is a Shortlist, or a list with the same ranked(),
-    // bound() (a Glyph) and add(glyph, box, root) that keeps more of each glyph.
+    // Adds the glyph of every component of more than min_area pixels to candidates, each as
+    // soon as the component is complete; the shortlist keeps those that can still be the
+    // answer. Candidates is a Shortlist, or a list with the same ranked(), bound() (a Glyph) and
+    // add(glyph, box, seed) that keeps more of each glyph. Takes the ink: it reads once.
     template <class Candidates>
     void process_image(Candidates& candidates, std::int32_t min_area);
 
-    // Makes the component whose first run is root the current one, and returns its box and
-    // area.
-    Extent create_box(std::int32_t root);
+    // Takes the pixels of a complete component from the ink bits into members, row by row,
+    // and makes it the current component.
+    void create_box(const ClosedComponent& component);
 
-    // The ink as the reader keeps it: only its runs; the bytes themselves are not kept.
-    const InkRuns& ink() const { return ink_; }
+    // The ink as the reader keeps it: a bit a pixel; the bytes themselves are not kept.
+    const InkBits& ink() const { return ink_; }
 
   private:
-    bool first_row_may_precede(std::int32_t root, const Extent& box, const Glyph& bound);
-    Glyph encode_glyph(std::int32_t root, const Extent& box);
+    // A run of a component's pixels.
+    struct Member {
+        std::int32_t row;
+        RowRun run;
+    };
 
-    InkRuns ink_;
-    Components components_{ink_};  // labeled as the raster is read
+    bool first_row_may_precede(const ClosedComponent& component, const Glyph& bound);
+    Glyph encode_glyph(const ClosedComponent& component);
+
+    InkBits ink_;
+    Components components_;
     GlyphBuilder builder_;
-    std::vector<std::int32_t> component_runs_;  // scratch for encode_glyph
+    std::vector<Member> members_;  // the current component's runs, in row-major order
+    std::vector<Member> pending_;  // the fill's runs whose neighbours are still to look at
+    std::vector<RowRun> found_;    // scratch of the fill and of the first-row test
 };
 
 template <class Candidates>
 void ImageColor::process_image(Candidates& candidates, std::int32_t min_area) {
-    const std::int32_t runs = components_.run_count();
-    for (std::int32_t root = components_.next_root(0); root < runs;
-         root = components_.next_root(root + 1)) {
-        const Extent box = create_box(root);
-        if (box.area <= min_area) continue;
-        if (candidates.ranked() && !first_row_may_precede(root, box, candidates.bound())) continue;
-        candidates.add(encode_glyph(root, box), box, root);
-    }
+    components_.label(ink_, [&](const ClosedComponent& component) {
+        if (component.box.area <= min_area) return;
+        if (candidates.ranked() && !first_row_may_precede(component, candidates.bound())) return;
+        candidates.add(encode_glyph(component), component.box, component.seed);
+    });
 }

@@ -22,12 +22,12 @@
 
 struct Origin {
     std::uint64_t image;  // its place among the names of the list, from 0
-    std::int32_t root;    // the component's first run: the scan meets components in its order
+    std::int64_t seed;    // the component's first pixel, y * width + x: the scan's order
     Extent box;           // the component's box and pixel count
     std::shared_ptr<const std::string> name;  // the image's name as written in the list
 
     friend bool operator<(const Origin& a, const Origin& b) {
-        return a.image != b.image ? a.image < b.image : a.root < b.root;
+        return a.image != b.image ? a.image < b.image : a.seed < b.seed;
     }
 };
 
@@ -57,8 +57,8 @@ class LocatedShortlist {
 
     bool ranked() const { return list_.ranked(); }
     const Glyph& bound() const { return list_.bound().glyph; }
-    void add(Glyph glyph, const Extent& box, std::int32_t root) {
-        list_.add({std::move(glyph), {images_ - 1, root, box, name_}});
+    void add(Glyph glyph, const Extent& box, std::int64_t seed) {
+        list_.add({std::move(glyph), {images_ - 1, seed, box, name_}});
     }
     void finish() { list_.finish(); }
 

@@ -60,8 +60,10 @@ class CropPainter {
         const auto width = static_cast<std::size_t>(right_ - left_ + 1);
         std::fill_n(rgb, 3 * width, std::uint8_t{255});
         if (y < page_.height()) {
-            for (const Run* run = page_.ink().row_begin(y); run != page_.ink().row_end(y); ++run) {
-                for (std::int32_t x = std::max(run->first, left_); x <= std::min(run->last, right_);
+            runs_.clear();
+            page_.ink().runs_near(y, left_, right_, 0, runs_);
+            for (const RowRun& run : runs_) {
+                for (std::int32_t x = std::max(run.first, left_); x < std::min(run.end, right_ + 1);
                      ++x) {
                     set(rgb, x, OTHER_INK);
                 }
@@ -100,6 +102,7 @@ class CropPainter {
     }
 
     const ImageColor& page_;
+    mutable std::vector<RowRun> runs_;  // scratch: the ink of a row of the crop
     Extent box_;
     std::int32_t left_;
     std::int32_t right_;

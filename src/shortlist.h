@@ -3,8 +3,9 @@
 // Glyphs to the ranking: the candidate list of a whole run, which keeps only the glyphs that
 // can still be the answer.
 //
-// Glyphs are added one at a time, image after image. The list is ranked and cut back to the
-// k + 1 smallest (the one of rank k + 1 at position k) whenever it holds its cut count,
+// Glyphs are added one at a time, image after image. The list is ranked once it holds k + 1,
+// and then ranked and cut back to the k + 1 smallest (the one of rank k + 1 at position k)
+// whenever it holds its cut count,
 // max(2 (k + 1), limits::SHORTLIST_CUT_COUNT) glyphs, or the glyphs added since the last cut
 // hold more than the byte allowance (limits::SHORTLIST_PENDING_BYTES), and once more when the
 // answer is asked for. So the work follows what is added: an image that adds nothing costs
@@ -63,11 +64,15 @@ class BasicShortlist {
         ++pending_;
         entries_.push_back(std::move(entry));
         const std::size_t size = entries_.size();
-        if (size >= cut_count_ || (size > kept_ && pending_bytes_ > pending_limit_)) cut();
+        // The first k + 1 are ranked at once: a bound that soon spares encoding glyphs.
+        if (size >= cut_count_ || (size > kept_ && pending_bytes_ > pending_limit_) ||
+            (size == kept_ && !ranked_)) {
+            cut();
+        }
     }
-    // A component's glyph, as process_image gives it; a list of plain glyphs keeps nothing of
-    // where it came from.
-    void add(Glyph glyph, const Extent&, std::int32_t) requires std::same_as<Entry, Glyph> {
+    // A component's glyph, as process_image gives it with the component's box and first pixel;
+    // a list of plain glyphs keeps nothing of where it came from.
+    void add(Glyph glyph, const Extent&, std::int64_t) requires std::same_as<Entry, Glyph> {
         add(std::move(glyph));
     }
 

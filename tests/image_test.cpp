@@ -28,12 +28,29 @@ struct ReadCase {
     std::string pixels;  // the raster bytes the image holds
 };
 
-// Where an image holds ink, as pixel indices, read back from its runs.
+// An image's runs of ink, row by row, as (row, first, end) read back from its bits.
+struct HeldRun {
+    int row;
+    int first;
+    int end;
+    bool operator==(const HeldRun&) const = default;
+};
+
+std::vector<HeldRun> runs_held(const ImageColor& image) {
+    std::vector<HeldRun> held;
+    for (int y = 0; y < image.height(); ++y) {
+        std::vector<RowRun> runs;
+        const std::size_t count = image.ink().row_runs(y, runs);
+        for (std::size_t i = 0; i < count; ++i) held.push_back({y, runs[i].first, runs[i].end});
+    }
+    return held;
+}
+
+// Where an image holds ink, as pixel indices.
 std::vector<long long> ink_held(const ImageColor& image) {
     std::vector<long long> ink;
-    EXPECT_EQ(image.ink().row_starts.size(), static_cast<size_t>(image.height()) + 1);
-    for (const Run& run : image.ink().runs) {
-        for (int x = run.first; x <= run.last; ++x) {
+    for (const HeldRun& run : runs_held(image)) {
+        for (int x = run.first; x < run.end; ++x) {
             ink.push_back(static_cast<long long>(run.row) * image.width() + x);
         }
     }
@@ -105,7 +122,8 @@ TEST_P(ReadPgm, HoldsTheInkTheFileSupplies) {
 INSTANTIATE_TEST_SUITE_P(Headers, ReadPgm, testing::ValuesIn(read_cases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Runs that cross the scan's 64-byte blocks and the reader's chunks come out whole.
+// Runs that cross the scan's 64-byte blocks, the bits' words and the reader's chunks come out
+// whole.
 TEST(ReadPgmRuns, LongRunsCrossBlocksAndChunks) {
     const int width = 300000;
     std::string row(width, '\x80');
@@ -114,17 +132,13 @@ TEST(ReadPgmRuns, LongRunsCrossBlocksAndChunks) {
     row[width - 1] = '\0';                                // the last byte of the raster
     std::istringstream in(test::pgm(width, 1, row));
     const ImageColor image(in);
-    ASSERT_EQ(image.ink().runs.size(), 3u);
-    EXPECT_EQ(image.ink().runs[0].first, 100);
-    EXPECT_EQ(image.ink().runs[0].last, 149999);
-    EXPECT_EQ(image.ink().runs[1].first, 262142);
-    EXPECT_EQ(image.ink().runs[1].last, 262145);
-    EXPECT_EQ(image.ink().runs[2].first, width - 1);
-    EXPECT_EQ(image.ink().runs[2].last, width - 1);
+    EXPECT_EQ(runs_held(image), (std::vector<HeldRun>{
+                                    {0, 100, 150000}, {0, 262142, 262146}, {0, width - 1, width}}));
 }
 
 // Rows of 1000 bytes put the second chunk's first byte, 131072, at column 72 of row 131: inside
-// a 64-byte block of the row, so one block of the scan spans two reads.
+// a 64-byte block of the row, so one block of the scan spans two reads; and no row starts on
+// a word of the bits' stream but every eighth.
 TEST(ReadPgmRuns, RunsCrossAChunkEndInsideABlock) {
     const int width = 1000;
     const int height = 140;
@@ -134,24 +148,30 @@ TEST(ReadPgmRuns, RunsCrossAChunkEndInsideABlock) {
     for (int x = 0; x < 5; ++x) raster[132 * width + x] = '\0';       // column 0 of the next
     std::istringstream in(test::pgm(width, height, raster));
     const ImageColor image(in);
-    ASSERT_EQ(image.ink().runs.size(), 4u);
-    const ::Run& across = image.ink().runs[0];
-    EXPECT_EQ(across.row, 131);
-    EXPECT_EQ(across.first, 60);
-    EXPECT_EQ(across.last, 90);
-    EXPECT_EQ(image.ink().runs[1].last, width - 1);
-    EXPECT_EQ(image.ink().runs[2].row, 132);
-    EXPECT_EQ(image.ink().runs[2].last, 0);
-    EXPECT_EQ(image.ink().runs[3].last, 4);
+    EXPECT_EQ(runs_held(image),
+              (std::vector<HeldRun>{{131, 60, 91}, {131, 990, 1000}, {132, 0, 5}}));
 }
 
-TEST(ReadPgmRuns, ColumnZeroIsHeldApartBelowRowZero) {
-    std::istringstream in(test::pgm(3, 2, test::raster({"###", "###"})));
+// The fill's view of a row: the runs near some columns, each whole but cut at a limit column
+// and at the row's end.
+TEST(InkBits, RunsNearColumnsAreWholeAndCutAtTheLimit) {
+    // Rows of 100 bits: rows start anywhere in a word.
+    std::string raster(100 * 3, '\xff');
+    for (int x = 0; x < 80; ++x) raster[100 + x] = '\0';  // row 1: 0..79
+    for (int x = 90; x < 100; ++x) raster[100 + x] = '\0';  // and 90..99, to the row's end
+    for (int x = 0; x < 100; ++x) raster[200 + x] = '\0';   // row 2 whole: not row 1's
+    std::istringstream in(test::pgm(100, 3, raster));
     const ImageColor image(in);
-    ASSERT_EQ(image.ink().runs.size(), 3u);
-    EXPECT_EQ(image.ink().runs[0].last, 2);   // row 0 whole
-    EXPECT_EQ(image.ink().runs[1].last, 0);   // (0, 1) alone
-    EXPECT_EQ(image.ink().runs[2].first, 1);  // the rest of row 1
+    std::vector<RowRun> runs;
+    image.ink().runs_near(1, 70, 95, 1, runs);
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(runs[0].first, 1);  // cut at the limit, column 1
+    EXPECT_EQ(runs[0].end, 80);
+    EXPECT_EQ(runs[1].first, 90);
+    EXPECT_EQ(runs[1].end, 100);  // not on into row 2
+    runs.clear();
+    image.ink().runs_near(1, 82, 88, 0, runs);
+    EXPECT_TRUE(runs.empty());
 }
 
 TEST(PageArray, GrowsKeepingWhatItHoldsAndFillsOnlyWhatIsNew) {
@@ -258,11 +278,25 @@ std::vector<ExtractCase> extract_cases() {
     };
 }
 
-// The glyphs of one image in the order found, with a rank beyond reach so that none is cut.
+// A candidate list that keeps every glyph with its component's first pixel.
+struct EveryGlyph {
+    std::vector<std::pair<std::int64_t, std::string>> found;
+    bool ranked() const { return false; }
+    const Glyph& bound() const { return none; }
+    void add(const Glyph& glyph, const Extent&, std::int64_t seed) {
+        found.push_back({seed, glyph.text()});
+    }
+    Glyph none;
+};
+
+// The glyphs of one image in the row-major order of their components' first pixels.
 std::vector<std::string> glyphs_found(ImageColor& image, int min_area) {
-    Shortlist candidates(INT32_MAX - 1);
-    image.process_image(candidates, min_area);
-    return test::texts(candidates.glyphs());
+    EveryGlyph every;
+    image.process_image(every, min_area);
+    std::sort(every.found.begin(), every.found.end());
+    std::vector<std::string> texts;
+    for (const auto& [seed, text] : every.found) texts.push_back(text);
+    return texts;
 }
 
 class ProcessImage : public testing::TestWithParam<ExtractCase> {};

@@ -1,0 +1,91 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The glyphrank authors
+// Bytes to ink bits: the raster of one image as one bit a pixel, set for ink.
+//
+// InkBits holds the raster's bits row after row, the stream's bit i being bit i % 64 of word
+// i / 64 and bit x of row y being bit y * stride + x. A row of 64 pixels or more starts on a
+// word of its own (stride: its width rounded up to whole words), so that its runs are found in
+// whole words; narrower rows are packed with no padding (stride: the width), so that an image
+// takes at most a quarter of its raster whatever its shape, a column one pixel wide as well as
+// a page. Rows never supplied (a raster cut short) are not held; the part of a short last row
+// that was never supplied is background.
+//
+// Only the bits supplied are held: a header may claim rows of two billion pixels that the file
+// does not hold. Runs of ink are found a word at a time. A fill clears the bits of the runs it
+// takes, as the fill of a raster marks its pixels taken.
+#pragma once
+
+#include <cstdint>
+#include <istream>
+#include <vector>
+
+#include "page_array.h"
+
+// Ink pixels first..end - 1 of one row.
+struct RowRun {
+    std::int32_t first;
+    std::int32_t end;
+};
+
+class InkBits {
+  public:
+    std::int32_t width = 0;
+    std::int32_t height = 0;  // rows held
+    std::int64_t bytes = 0;   // raster bytes read
+
+    // Empties it for the next image, keeping the memory.
+    void clear();
+    // Sets the width, before the reader appends rows.
+    void start(std::int32_t columns);
+
+    // Writes the runs of ink of row y into runs[0 ..), in order, growing it as needed (it is
+    // never shrunk, so that one buffer serves every row); returns their number.
+    std::size_t row_runs(std::int32_t y, std::vector<RowRun>& runs) const;
+    // The runs of ink of row y between columns from and to (inclusive), each as far as it
+    // reaches beyond them within [limit, width), in order, appended to runs.
+    void runs_near(std::int32_t y, std::int32_t from, std::int32_t to, std::int32_t limit,
+                   std::vector<RowRun>& runs) const;
+    // Clears the bits of run in row y.
+    void clear_run(std::int32_t y, RowRun run);
+
+    // For the reader: appends the low `count` bits of bits (count <= 64; the others clear) to
+    // the current row.
+    void append(std::uint64_t bits, int count) {
+        const auto word = static_cast<std::size_t>(end_ >> 6);
+        const int offset = static_cast<int>(end_ & 63);
+        if (offset == 0) {
+            words_[word] = bits;
+        } else {
+            words_[word] = (words_[word] & ((std::uint64_t{1} << offset) - 1)) | bits << offset;
+            words_[word + 1] = bits >> (64 - offset);
+        }
+        end_ += count;
+    }
+    // For the reader: where the next bits go as whole words, when they start on a word; null
+    // otherwise. advance(count) then counts the bits written there.
+    std::uint64_t* next_words() { return (end_ & 63) == 0 ? words_.data() + (end_ >> 6) : nullptr; }
+    void advance(std::int64_t count) { end_ += count; }
+    // For the reader: makes room for the rows that count more bytes can complete.
+    void reserve_bytes(std::int64_t count);
+    // For the reader: the current row is complete; the next starts on its own word if wide.
+    void end_row() { end_ = std::int64_t{++rows_} * stride_; }
+    // For the reader: counts the rows the bits reach, the last perhaps short.
+    void finish_rows();
+
+  private:
+    std::int64_t row_base(std::int32_t y) const { return std::int64_t{y} * stride_; }
+    bool bit(std::int64_t at) const { return (bits_at(at) & 1) != 0; }
+    // 64 bits of the stream from bit `at` on; the bits past those supplied are clear.
+    std::uint64_t bits_at(std::int64_t at) const;
+
+    PageArray<std::uint64_t> words_;
+    std::int64_t stride_ = 0;  // bits from one row's start to the next's
+    std::int64_t end_ = 0;     // bits appended
+    std::int32_t rows_ = 0;    // rows completed
+};
+
+// Reads up to `claimed` raster bytes (rows of bits.width bytes) from the stream into bits,
+// which must be clear but for its width, one bit a byte, set for the byte 0. The bytes pass
+// through a small buffer that stays in cache. A raster cut short by the end of the file or a
+// read error ends where the bytes end.
+void read_ink_bits(std::istream& in, std::int64_t claimed, InkBits& bits);
