@@ -45,34 +45,59 @@ void ImageColor::create_box(const ClosedComponent& component) {
     // Each inner set is the eight-connected set of inner pixels (x >= 1, y >= 1) around its
     // seed: a fill along runs, each taken (cleared) as it is found so that none is taken twice.
     const std::int64_t width = ink_.width;
+    const auto take = [this](std::int32_t row) {
+        for (const RowRun& run : found_) {
+            ink_.clear_run(row, run);
+            pending_.push_back(members_.size());
+            members_.push_back({row, run});
+        }
+    };
     for (const std::int64_t seed : component.inner_seeds) {
         const auto y = static_cast<std::int32_t>(seed / width);
         const auto x = static_cast<std::int32_t>(seed % width);
         found_.clear();
         ink_.runs_near(y, x, x, 1, found_);
         pending_.clear();
-        for (const RowRun& run : found_) {  // the seed's run
-            ink_.clear_run(y, run);
-            pending_.push_back({y, run});
-        }
+        take(y);
         while (!pending_.empty()) {
-            const Member taken = pending_.back();
+            const Member taken = members_[pending_.back()];
             pending_.pop_back();
-            members_.push_back(taken);
             for (const std::int32_t row : {taken.row - 1, taken.row + 1}) {
                 if (row < 1 || row >= ink_.height) continue;
                 found_.clear();
                 ink_.runs_near(row, taken.run.first - 1, taken.run.end, 1, found_);
-                for (const RowRun& run : found_) {
-                    ink_.clear_run(row, run);  // taken now: no other run finds it again
-                    pending_.push_back({row, run});
-                }
+                take(row);
             }
         }
     }
-    std::sort(members_.begin(), members_.end(), [](const Member& a, const Member& b) {
-        return a.row != b.row ? a.row < b.row : a.run.first < b.run.first;
-    });
+    sort_members();
+}
+
+// Row-major order: counted into rows (the fill meets them in any order), then each row's few
+// runs sorted by column.
+void ImageColor::sort_members() {
+    if (members_.size() < 2) return;
+    const auto rows = static_cast<std::size_t>(max_y - min_y + 1);
+    row_counts_.assign(rows + 1, 0);
+    for (const Member& member : members_)
+        ++row_counts_[static_cast<std::size_t>(member.row - min_y) + 1];
+    for (std::size_t row = 1; row <= rows; ++row) row_counts_[row] += row_counts_[row - 1];
+    sorted_.resize(members_.size());
+    for (const Member& member : members_) {
+        sorted_[row_counts_[static_cast<std::size_t>(member.row - min_y)]++] = member;
+    }
+    std::swap(members_, sorted_);
+    // Within a row: insertion, as rows hold few runs.
+    for (std::size_t i = 1; i < members_.size(); ++i) {
+        const Member member = members_[i];
+        std::size_t j = i;
+        for (; j > 0 && members_[j - 1].row == member.row &&
+               members_[j - 1].run.first > member.run.first;
+             --j) {
+            members_[j] = members_[j - 1];
+        }
+        members_[j] = member;
+    }
 }
 
 // Whether the component's glyph can be smaller than bound, judged by its first row alone:

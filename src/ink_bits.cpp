@@ -257,51 +257,58 @@ std::size_t InkBits::row_runs(std::int32_t y, std::vector<RowRun>& runs) const {
     return find_runs<false>([&](std::size_t) { return bits_at(base) & mask; }, held, runs);
 }
 
+std::int64_t InkBits::next_set(std::int64_t at, std::int64_t stop) const {
+    while (at < stop) {
+        const auto word = static_cast<std::size_t>(at >> 6);
+        const std::uint64_t bits = words_[word] >> (at & 63);
+        if (bits != 0) return std::min(stop, at + std::countr_zero(bits));
+        at = static_cast<std::int64_t>(word + 1) << 6;
+    }
+    return stop;
+}
+
+std::int64_t InkBits::next_clear(std::int64_t at, std::int64_t stop) const {
+    while (at < stop) {
+        const auto word = static_cast<std::size_t>(at >> 6);
+        const std::uint64_t clear = ~words_[word] >> (at & 63);
+        if (clear != 0) return std::min(stop, at + std::countr_zero(clear));
+        at = static_cast<std::int64_t>(word + 1) << 6;
+    }
+    return stop;
+}
+
+std::int64_t InkBits::run_start(std::int64_t at, std::int64_t low) const {
+    while (at > low) {
+        const std::int64_t before = at - 1;
+        const auto word = static_cast<std::size_t>(before >> 6);
+        const int top = static_cast<int>(before & 63);
+        const std::uint64_t below = top == 63 ? ~std::uint64_t{0} : (std::uint64_t{2} << top) - 1;
+        const std::uint64_t clear = ~words_[word] & below;
+        if (clear != 0) {
+            return std::max(low, static_cast<std::int64_t>(word << 6) + 64 - std::countl_zero(clear));
+        }
+        at = static_cast<std::int64_t>(word) << 6;
+    }
+    return low;
+}
+
 void InkBits::runs_near(std::int32_t y, std::int32_t from, std::int32_t to, std::int32_t limit,
                         std::vector<RowRun>& runs) const {
     const std::int64_t base = row_base(y);
-    std::int64_t at = base + std::max(from, limit);
     // A short last row holds no bits past those supplied.
     const std::int64_t row_end = std::min(base + width, end_);
-    const std::int64_t last = std::min(base + to, row_end - 1);
+    std::int64_t at = base + std::max(from, limit);
+    const std::int64_t stop = std::min(base + std::int64_t{to} + 1, row_end);
+    if (at >= stop) return;
     // A run that reaches into the window from its left begins before it.
-    if (at <= last && bit(at)) {
-        std::int64_t begin = at;
-        while (begin > base + limit) {
-            const std::int64_t low = std::max(base + limit, begin - 64);
-            std::uint64_t window = bits_at(low);
-            const int n = static_cast<int>(begin - low);
-            if (n < 64) window |= ~std::uint64_t{0} << n;
-            if (~window != 0) {
-                begin = low + 64 - std::countl_zero(~window);
-                break;
-            }
-            begin = low;
-        }
-        at = begin;
-    }
-    while (at <= last) {
-        // The next ink at or after at.
-        std::uint64_t window = bits_at(at);
-        if (window == 0) {
-            at += 64;
-            continue;
-        }
-        const std::int64_t begin = at + std::countr_zero(window);
-        if (begin > last) break;
-        std::int64_t end = begin;
-        for (;;) {  // to the first background bit after begin, or the row's end
-            const std::uint64_t ahead = ~bits_at(end);
-            if (ahead != 0) {
-                end += std::countr_zero(ahead);
-                break;
-            }
-            end += 64;
-        }
-        end = std::min(end, row_end);
+    std::int64_t begin = next_set(at, stop);
+    if (begin == at) begin = run_start(at, base + limit);
+    while (begin < stop) {
+        const std::int64_t end = next_clear(std::max(begin, at), row_end);
         runs.push_back(
             {static_cast<std::int32_t>(begin - base), static_cast<std::int32_t>(end - base)});
         at = end;
+        begin = next_set(at, stop);
     }
 }
 

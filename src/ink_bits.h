@@ -74,6 +74,11 @@ class InkBits {
 
   private:
     std::int64_t row_base(std::int32_t y) const { return std::int64_t{y} * stride_; }
+    // Stream positions: the first set (or clear) bit in [at, stop), or stop; and where the run
+    // of set bits that ends just before at begins, no lower than low.
+    std::int64_t next_set(std::int64_t at, std::int64_t stop) const;
+    std::int64_t next_clear(std::int64_t at, std::int64_t stop) const;
+    std::int64_t run_start(std::int64_t at, std::int64_t low) const;
     bool bit(std::int64_t at) const { return (bits_at(at) & 1) != 0; }
     // 64 bits of the stream from bit `at` on; the bits past those supplied are clear.
     std::uint64_t bits_at(std::int64_t at) const;
