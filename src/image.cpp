@@ -42,33 +42,10 @@ void ImageColor::create_box(const ClosedComponent& component) {
     max_x = component.box.max_x;
     max_y = component.box.max_y;
     members_.clear();
-    // Each inner set is the eight-connected set of inner pixels (x >= 1, y >= 1) around its
-    // seed: a fill along runs, each taken (cleared) as it is found so that none is taken twice.
     const std::int64_t width = ink_.width;
-    const auto take = [this](std::int32_t row) {
-        for (const RowRun& run : found_) {
-            ink_.clear_run(row, run);
-            pending_.push_back(members_.size());
-            members_.push_back({row, run});
-        }
-    };
     for (const std::int64_t seed : component.inner_seeds) {
-        const auto y = static_cast<std::int32_t>(seed / width);
-        const auto x = static_cast<std::int32_t>(seed % width);
-        found_.clear();
-        ink_.runs_near(y, x, x, 1, found_);
-        pending_.clear();
-        take(y);
-        while (!pending_.empty()) {
-            const Member taken = members_[pending_.back()];
-            pending_.pop_back();
-            for (const std::int32_t row : {taken.row - 1, taken.row + 1}) {
-                if (row < 1 || row >= ink_.height) continue;
-                found_.clear();
-                ink_.runs_near(row, taken.run.first - 1, taken.run.end, 1, found_);
-                take(row);
-            }
-        }
+        ink_.take_inner_set(static_cast<std::int32_t>(seed % width),
+                            static_cast<std::int32_t>(seed / width), members_, pending_);
     }
     sort_members();
 }
@@ -79,24 +56,29 @@ void ImageColor::sort_members() {
     if (members_.size() < 2) return;
     const auto rows = static_cast<std::size_t>(max_y - min_y + 1);
     row_counts_.assign(rows + 1, 0);
-    for (const Member& member : members_)
+    for (const Member& member : members_) {
         ++row_counts_[static_cast<std::size_t>(member.row - min_y) + 1];
+    }
     for (std::size_t row = 1; row <= rows; ++row) row_counts_[row] += row_counts_[row - 1];
     sorted_.resize(members_.size());
     for (const Member& member : members_) {
         sorted_[row_counts_[static_cast<std::size_t>(member.row - min_y)]++] = member;
     }
     std::swap(members_, sorted_);
-    // Within a row: insertion, as rows hold few runs.
-    for (std::size_t i = 1; i < members_.size(); ++i) {
-        const Member member = members_[i];
-        std::size_t j = i;
-        for (; j > 0 && members_[j - 1].row == member.row &&
-               members_[j - 1].run.first > member.run.first;
-             --j) {
-            members_[j] = members_[j - 1];
+    // Within a row, by column: insertion, as rows hold few runs. Each row now ends where
+    // its count says.
+    std::size_t begin = 0;
+    for (std::size_t row = 0; row < rows; ++row) {
+        const std::size_t end = row_counts_[row];
+        for (std::size_t i = begin + 1; i < end; ++i) {
+            const Member member = members_[i];
+            std::size_t j = i;
+            for (; j > begin && members_[j - 1].run.first > member.run.first; --j) {
+                members_[j] = members_[j - 1];
+            }
+            members_[j] = member;
         }
-        members_[j] = member;
+        begin = end;
     }
 }
 

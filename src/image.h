@@ -83,10 +83,7 @@ class ImageColor {
 
   private:
     // A run of a component's pixels.
-    struct Member {
-        std::int32_t row;
-        RowRun run;
-    };
+    using Member = InkBits::Filled;
 
     bool first_row_may_precede(const ClosedComponent& component, const Glyph& bound);
     Glyph encode_glyph(const ClosedComponent& component);

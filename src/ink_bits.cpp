@@ -257,26 +257,6 @@ std::size_t InkBits::row_runs(std::int32_t y, std::vector<RowRun>& runs) const {
     return find_runs<false>([&](std::size_t) { return bits_at(base) & mask; }, held, runs);
 }
 
-std::int64_t InkBits::next_set(std::int64_t at, std::int64_t stop) const {
-    while (at < stop) {
-        const auto word = static_cast<std::size_t>(at >> 6);
-        const std::uint64_t bits = words_[word] >> (at & 63);
-        if (bits != 0) return std::min(stop, at + std::countr_zero(bits));
-        at = static_cast<std::int64_t>(word + 1) << 6;
-    }
-    return stop;
-}
-
-std::int64_t InkBits::next_clear(std::int64_t at, std::int64_t stop) const {
-    while (at < stop) {
-        const auto word = static_cast<std::size_t>(at >> 6);
-        const std::uint64_t clear = ~words_[word] >> (at & 63);
-        if (clear != 0) return std::min(stop, at + std::countr_zero(clear));
-        at = static_cast<std::int64_t>(word + 1) << 6;
-    }
-    return stop;
-}
-
 std::int64_t InkBits::run_start(std::int64_t at, std::int64_t low) const {
     while (at > low) {
         const std::int64_t before = at - 1;
@@ -285,7 +265,8 @@ std::int64_t InkBits::run_start(std::int64_t at, std::int64_t low) const {
         const std::uint64_t below = top == 63 ? ~std::uint64_t{0} : (std::uint64_t{2} << top) - 1;
         const std::uint64_t clear = ~words_[word] & below;
         if (clear != 0) {
-            return std::max(low, static_cast<std::int64_t>(word << 6) + 64 - std::countl_zero(clear));
+            return std::max(low,
+                            static_cast<std::int64_t>(word << 6) + 64 - std::countl_zero(clear));
         }
         at = static_cast<std::int64_t>(word) << 6;
     }
@@ -295,16 +276,15 @@ std::int64_t InkBits::run_start(std::int64_t at, std::int64_t low) const {
 void InkBits::runs_near(std::int32_t y, std::int32_t from, std::int32_t to, std::int32_t limit,
                         std::vector<RowRun>& runs) const {
     const std::int64_t base = row_base(y);
-    // A short last row holds no bits past those supplied.
-    const std::int64_t row_end = std::min(base + width, end_);
+    const std::int64_t end_of_row = row_end(y);
     std::int64_t at = base + std::max(from, limit);
-    const std::int64_t stop = std::min(base + std::int64_t{to} + 1, row_end);
+    const std::int64_t stop = std::min(base + std::int64_t{to} + 1, end_of_row);
     if (at >= stop) return;
     // A run that reaches into the window from its left begins before it.
     std::int64_t begin = next_set(at, stop);
     if (begin == at) begin = run_start(at, base + limit);
     while (begin < stop) {
-        const std::int64_t end = next_clear(std::max(begin, at), row_end);
+        const std::int64_t end = next_clear(std::max(begin, at), end_of_row);
         runs.push_back(
             {static_cast<std::int32_t>(begin - base), static_cast<std::int32_t>(end - base)});
         at = end;
@@ -313,8 +293,15 @@ void InkBits::runs_near(std::int32_t y, std::int32_t from, std::int32_t to, std:
 }
 
 void InkBits::clear_run(std::int32_t y, RowRun run) {
-    std::int64_t at = row_base(y) + run.first;
-    const std::int64_t end = row_base(y) + run.end;
+    clear_bits(row_base(y) + run.first, row_base(y) + run.end);
+}
+
+void InkBits::clear_bits(std::int64_t at, std::int64_t end) {
+    if (end - at < 64 - (at & 63)) {  // within one word, as most runs
+        words_[static_cast<std::size_t>(at >> 6)] &=
+            ~(((std::uint64_t{1} << (end - at)) - 1) << (at & 63));
+        return;
+    }
     while (at < end) {
         const auto word = static_cast<std::size_t>(at >> 6);
         const int offset = static_cast<int>(at & 63);
@@ -323,6 +310,42 @@ void InkBits::clear_run(std::int32_t y, RowRun run) {
             (count == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1) << offset;
         words_[word] &= ~mask;
         at += count;
+    }
+}
+
+void InkBits::take_inner_set(std::int32_t x, std::int32_t y, std::vector<Filled>& runs,
+                             std::vector<std::size_t>& pending) {
+    // Takes the run of row `row` that starts at begin (or reaches back to it) and ends
+    // before end, to look at its neighbours later.
+    const auto take = [&](std::int32_t row, std::int64_t begin, std::int64_t end) {
+        const std::int64_t base = row_base(row);
+        clear_bits(begin, end);
+        pending.push_back(runs.size());
+        runs.push_back(
+            {row,
+             {static_cast<std::int32_t>(begin - base), static_cast<std::int32_t>(end - base)}});
+    };
+    pending.clear();
+    const std::int64_t seed = row_base(y) + x;
+    take(y, run_start(seed, row_base(y) + 1), next_clear(seed, row_end(y)));
+    while (!pending.empty()) {
+        const Filled taken = runs[pending.back()];
+        pending.pop_back();
+        for (const std::int32_t row : {taken.row - 1, taken.row + 1}) {
+            if (row < 1 || row >= height) continue;
+            // The eight neighbours of the run in that row: one column either side.
+            const std::int64_t base = row_base(row);
+            const std::int64_t low = base + std::max(taken.run.first - 1, 1);
+            const std::int64_t stop = std::min(base + taken.run.end + 1, row_end(row));
+            std::int64_t begin = next_set(low, stop);
+            // A run that reaches into the window from its left begins before it.
+            if (begin == low && begin < stop) begin = run_start(low, base + 1);
+            while (begin < stop) {
+                const std::int64_t end = next_clear(std::max(begin, low), row_end(row));
+                take(row, begin, end);
+                begin = next_set(end, stop);
+            }
+        }
     }
 }
 

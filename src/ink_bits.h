@@ -15,6 +15,8 @@
 // takes, as the fill of a raster marks its pixels taken.
 #pragma once
 
+#include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <istream>
 #include <vector>
@@ -48,6 +50,16 @@ class InkBits {
     // Clears the bits of run in row y.
     void clear_run(std::int32_t y, RowRun run);
 
+    // A run of a fill: its row and columns.
+    struct Filled {
+        std::int32_t row;
+        RowRun run;
+    };
+    // Takes the eight-connected set of inner pixels (x >= 1, y >= 1) around pixel (x, y) out of
+    // the bits, appending its runs to runs in no particular order; pending is scratch.
+    void take_inner_set(std::int32_t x, std::int32_t y, std::vector<Filled>& runs,
+                        std::vector<std::size_t>& pending);
+
     // For the reader: appends the low `count` bits of bits (count <= 64; the others clear) to
     // the current row.
     void append(std::uint64_t bits, int count) {
@@ -76,9 +88,28 @@ class InkBits {
     std::int64_t row_base(std::int32_t y) const { return std::int64_t{y} * stride_; }
     // Stream positions: the first set (or clear) bit in [at, stop), or stop; and where the run
     // of set bits that ends just before at begins, no lower than low.
-    std::int64_t next_set(std::int64_t at, std::int64_t stop) const;
-    std::int64_t next_clear(std::int64_t at, std::int64_t stop) const;
+    std::int64_t next_set(std::int64_t at, std::int64_t stop) const {
+        while (at < stop) {
+            const auto word = static_cast<std::size_t>(at >> 6);
+            const std::uint64_t bits = words_[word] >> (at & 63);
+            if (bits != 0) return std::min(stop, at + std::countr_zero(bits));
+            at = static_cast<std::int64_t>(word + 1) << 6;
+        }
+        return stop;
+    }
+    std::int64_t next_clear(std::int64_t at, std::int64_t stop) const {
+        while (at < stop) {
+            const auto word = static_cast<std::size_t>(at >> 6);
+            const std::uint64_t clear = ~words_[word] >> (at & 63);
+            if (clear != 0) return std::min(stop, at + std::countr_zero(clear));
+            at = static_cast<std::int64_t>(word + 1) << 6;
+        }
+        return stop;
+    }
     std::int64_t run_start(std::int64_t at, std::int64_t low) const;
+    // The end of row y's bits: a short last row holds none past those supplied.
+    std::int64_t row_end(std::int32_t y) const { return std::min(row_base(y) + width, end_); }
+    void clear_bits(std::int64_t at, std::int64_t end);
     bool bit(std::int64_t at) const { return (bits_at(at) & 1) != 0; }
     // 64 bits of the stream from bit `at` on; the bits past those supplied are clear.
     std::uint64_t bits_at(std::int64_t at) const;
