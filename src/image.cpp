@@ -35,6 +35,15 @@ void ImageColor::read_pgm(std::istream& in) {
     read_ink_bits(in, claimed, ink_);
 }
 
+namespace {
+
+// Whether a component fills its box: its glyph is then '0' alone.
+bool solid(const Extent& box) {
+    return box.area == std::int64_t{box.max_x - box.min_x + 1} * (box.max_y - box.min_y + 1);
+}
+
+}  // namespace
+
 void ImageColor::create_box(const ClosedComponent& component) {
     area = component.box.area;
     min_x = component.box.min_x;
@@ -42,6 +51,7 @@ void ImageColor::create_box(const ClosedComponent& component) {
     max_x = component.box.max_x;
     max_y = component.box.max_y;
     members_.clear();
+    if (solid(component.box)) return;  // its pixels are its box
     const std::int64_t width = ink_.width;
     for (const std::int64_t seed : component.inner_seeds) {
         ink_.take_inner_set(static_cast<std::int32_t>(seed % width),
@@ -82,9 +92,15 @@ void ImageColor::sort_members() {
     }
 }
 
-// Whether the component's glyph can be smaller than bound, judged by its first row alone:
-// most glyphs differ from the bound there.
-bool ImageColor::first_row_may_precede(const ClosedComponent& component, const Glyph& bound) {
+// Whether the component's glyph can be smaller than bound, judged by its first row alone
+// (most glyphs differ from the bound there), or whole where it fills its box.
+bool ImageColor::may_precede(const ClosedComponent& component, const Glyph& bound) {
+    if (solid(component.box)) {
+        InkOrder glyph(bound);
+        glyph.ink(0, component.box.area);
+        const Glyph::Order order = glyph.finish(component.box.area);
+        return order == Glyph::Order::Prefix || order == Glyph::Order::Less;
+    }
     std::span<const RowRun> runs = component.first_row;
     if (runs.size() > 1) {  // pieces joined below come in no order: mostly few
         found_.assign(runs.begin(), runs.end());
@@ -109,6 +125,10 @@ Glyph ImageColor::encode_glyph(const ClosedComponent& component) {
     create_box(component);
     const Extent& box = component.box;
     const std::int64_t box_width = box.max_x - box.min_x + 1;
+    if (solid(box)) {  // '0' alone
+        builder_.ink(0, box.area);
+        return builder_.finish(box.area);
+    }
     const auto at = [&](std::int32_t row, std::int32_t x) {
         return (row - box.min_y) * box_width + (x - box.min_x);
     };

@@ -85,7 +85,7 @@ class ImageColor {
     // A run of a component's pixels.
     using Member = InkBits::Filled;
 
-    bool first_row_may_precede(const ClosedComponent& component, const Glyph& bound);
+    bool may_precede(const ClosedComponent& component, const Glyph& bound);
     Glyph encode_glyph(const ClosedComponent& component);
     void sort_members();
 
@@ -103,7 +103,7 @@ template <class Candidates>
 void ImageColor::process_image(Candidates& candidates, std::int32_t min_area) {
     components_.label(ink_, [&](const ClosedComponent& component) {
         if (component.box.area <= min_area) return;
-        if (candidates.ranked() && !first_row_may_precede(component, candidates.bound())) return;
+        if (candidates.ranked() && !may_precede(component, candidates.bound())) return;
         candidates.add(encode_glyph(component), component.box, component.seed);
     });
 }
