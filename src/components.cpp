@@ -204,7 +204,8 @@ std::int32_t Components::new_record(std::int64_t seed, std::int32_t x, std::int3
     record.row0 = {0, 0};
     record.column0_from = 1;
     record.column0_to = 0;
-    record.first_row.assign(1, {x, end});
+    record.first_run = {x, end};
+    record.first_rest.clear();
     record.inner_seeds.clear();
     return id;
 }
@@ -240,9 +241,12 @@ std::int32_t Components::join(std::int32_t root, std::int32_t other) {
     into.seed = std::min(into.seed, from.seed);
     if (from.min_y < into.min_y) {
         into.min_y = from.min_y;
-        std::swap(into.first_row, from.first_row);
+        std::swap(into.first_run, from.first_run);
+        std::swap(into.first_rest, from.first_rest);
     } else if (from.min_y == into.min_y) {
-        into.first_row.insert(into.first_row.end(), from.first_row.begin(), from.first_row.end());
+        into.first_rest.push_back(from.first_run);
+        into.first_rest.insert(into.first_rest.end(), from.first_rest.begin(),
+                               from.first_rest.end());
     }
     const std::int32_t head = into.best_head;
     const std::int32_t other_head = from.best_head;
@@ -292,8 +296,9 @@ void Components::close_inner(std::int32_t id) {
         grown.max_y = std::max(grown.max_y, joined.max_y);
         // A set that starts in the head's first row adds to that row.
         if (set.min_y == taker.min_y) {
-            taker.first_row.insert(taker.first_row.end(), set.first_row.begin(),
-                                   set.first_row.end());
+            taker.first_rest.push_back(set.first_run);
+            taker.first_rest.insert(taker.first_rest.end(), set.first_rest.begin(),
+                                    set.first_rest.end());
         }
         taker.inner_seeds.push_back(set.seed);
         free_record(id);
@@ -322,7 +327,7 @@ void Components::finish(std::int32_t id) {
     const ClosedComponent component = {
         {growth.area, growth.min_x, record.min_y, growth.max_x, growth.max_y},
         record.seed,
-        record.first_row,
+        first_row(record),
         record.row0,
         record.column0_from,
         record.column0_to,
@@ -330,6 +335,13 @@ void Components::finish(std::int32_t id) {
                     : std::span<const std::int64_t>(&record.seed, 1)};
     closed_.call(closed_.function, component);
     free_record(id);
+}
+
+std::span<const RowRun> Components::first_row(const Record& record) {
+    if (record.first_rest.empty()) return {&record.first_run, 1};
+    first_row_.assign(1, record.first_run);
+    first_row_.insert(first_row_.end(), record.first_rest.begin(), record.first_rest.end());
+    return first_row_;
 }
 
 void Components::free_record(std::int32_t id) {

@@ -93,7 +93,8 @@ class Components {
         RowRun row0;
         std::int32_t column0_from;
         std::int32_t column0_to;
-        std::vector<RowRun> first_row;
+        RowRun first_run;                       // a run of its first row; most have no other
+        std::vector<RowRun> first_rest;         // and the others
         std::vector<std::int64_t> inner_seeds;  // heads: the inner sets they take
     };
 
@@ -136,6 +137,7 @@ class Components {
     void close_head(std::int32_t id);
     void release_head(std::int32_t head);
     void finish(std::int32_t id);
+    std::span<const RowRun> first_row(const Record& record);
     void free_record(std::int32_t id);
 
     Callback closed_{};
@@ -148,6 +150,7 @@ class Components {
     std::vector<Touch> touches_;
     std::vector<Growth> growth_;
     std::vector<Record> records_;
+    std::vector<RowRun> first_row_;  // a first row handed out whole
     std::vector<std::int32_t> parent_;
     std::vector<std::int32_t> free_;
     // Ids joined into others in the current row and the row above. The spans of a row may name
