@@ -181,6 +181,48 @@ TEST_F(Hostile, AManyComponentPageIsCutWhileItIsRead) {
     EXPECT_EQ(result.err, "");
 }
 
+// Memory follows the components open at once, not the image: images whose rows hold thousands
+// of runs of components that stay open (a checkerboard, one component but for its edges;
+// stripes), and a column of millions of rows, under a cap far below what holding all their runs
+// would take (4.5 or 5 million runs, at some 28 bytes each).
+TEST_F(Hostile, MemoryFollowsTheOpenComponentsNotTheImage) {
+    if (!test::memory_caps_apply()) GTEST_SKIP() << "no address-space cap in this build";
+    const int side = 3000;
+    std::string checkerboard(static_cast<size_t>(side) * side, '\xff');
+    std::string stripes(static_cast<size_t>(side) * side, '\xff');
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
+            if ((x + y) % 2 == 0) checkerboard[static_cast<size_t>(y) * side + x] = '\0';
+            if (x % 2 == 0) stripes[static_cast<size_t>(y) * side + x] = '\0';
+        }
+    }
+    const int rows = 5000000;
+    struct Case {
+        const char* name;
+        std::string image;
+        const char* k;
+        int status;
+        std::string out;
+    };
+    const std::string stripe = std::string(side, '0') + "\n";
+    const Case cases[] = {
+        // Row 0 and column 0 hold single pixels of their own; the rest is one component.
+        {"checkerboard", test::pgm(side, side, checkerboard), "1", 0, "0\n"},
+        {"stripes", test::pgm(side, side, stripes), "1", 0, stripe},
+        {"stripes_last", test::pgm(side, side, stripes), "1500", 0, stripe},
+        {"stripes_past_the_last", test::pgm(side, side, stripes), "1501", 1, ""},
+        {"column", test::pgm(1, rows, std::string(rows, '\0')), "1", 0,
+         std::string(rows, '0') + "\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const test::RunResult result = run_capped(dir.write("image.pgm", c.image), c.k, "0", 48);
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_TRUE(result.out == c.out);  // no megabyte-long diff on failure
+        EXPECT_EQ(result.err, "");
+    }
+}
+
 // A page with a dark ragged border and rows of small letter-like blocks inside it: the border
 // is one glyph as large as the page that sorts before every letter.
 std::string bordered_page(std::mt19937& random, int width, int height) {
