@@ -111,7 +111,6 @@ void Components::join_with_row_above(std::int32_t y) {
     Span* span = spans_.data();
     const Span* above = above_.data();  // the first run above that may reach the current one
     const std::int64_t row_start = std::int64_t{y} * width_;
-    const std::int32_t* const parent = parent_.data();
     for (std::size_t i = inner_begin_; i < run_count_; ++i) {
         const std::int32_t first = runs_[i].first;
         const std::int32_t stop = runs_[i].end;
@@ -122,7 +121,9 @@ void Components::join_with_row_above(std::int32_t y) {
         } else {
             // Mostly the run above names its root still and the next one does not reach.
             id = above->id;
-            if (parent[id] != id || (above + 1)->first <= stop) id = join_reached(above, stop);
+            if (parent_[static_cast<std::size_t>(id)] != id || (above + 1)->first <= stop) {
+                id = join_reached(above, stop);
+            }
             Growth& growth = growth_[static_cast<std::size_t>(id)];
             growth.area += stop - first;
             growth.min_x = std::min(growth.min_x, first);
