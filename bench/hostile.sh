@@ -5,7 +5,7 @@
 # in KiB (GNU time), the exit status and the case. Usage: hostile.sh [GLYPHRANK]
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-glyphrank=${1:-$here/../build/release/glyphrank}
+glyphrank=$(realpath "${1:-$here/../build/release/glyphrank}")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
@@ -24,6 +24,26 @@ image beyond_32_bits.pgm 'P5\n4294967326 99999999999\n255\n'
 printf 'P5' >only_p5.pgm
 : >empty.pgm
 head -c 1000000 /dev/urandom >noise.pgm
+# Images whose rows hold thousands of runs of components that stay open, and a column of a
+# hundred million rows: a 20000 x 20000 checkerboard, as many vertical stripes (400 MB each) and
+# a 1 x 100,000,000 column (100 MB). BIG=0 leaves them out.
+if [ "${BIG:-1}" != 0 ]; then
+    python3 - <<'PY'
+import sys
+side = 20000
+even = bytes([0, 255]) * (side // 2)
+odd = bytes([255, 0]) * (side // 2)
+for name, rows in (("checkerboard.pgm", (even, odd)), ("stripes.pgm", (even, even))):
+    with open(name, "wb") as out:
+        out.write(b"P5\n%d %d\n255\n" % (side, side))
+        for y in range(side):
+            out.write(rows[y % 2])
+with open("column.pgm", "wb") as out:
+    out.write(b"P5\n1 100000000\n255\n")
+    for _ in range(100):
+        out.write(bytes(1000000))
+PY
+fi
 # A page of isolated dots: 1,002,001 components.
 { printf 'P5\n2002 2002\n255\n'; python3 -c "
 import sys
@@ -37,10 +57,11 @@ run() {  # run DESCRIPTION LIST K MIN_AREA
     status=$?
     printf '%8s KiB  exit %d  %s\n' "$(tail -1 peak)" "$status" "$1"
 }
+echo "peak resident memory (GNU time), exit status, case"
 
 for f in *.pgm; do
     echo "$work/$f" >"list_$f.txt"
-    run "$f" "list_$f.txt" 1 0
+    run "$f, $(stat -c %s "$f") bytes" "list_$f.txt" 1 0
 done
 printf '%s\n' "$work" /dev/null "$work/list.txt" "$work/missing.pgm" >list.txt
 run "list naming a directory, /dev/null, itself, a missing file" list.txt 1 0
