@@ -47,18 +47,29 @@ for n in "${counts[@]}"; do
 done
 
 echo "== commit $(git -C "$top" rev-parse --short HEAD), $cores cores, $(date -u +%Y-%m-%d)"
-echo "== $pages pages at 300 dpi, K = 100, medians of $runs runs"
-hyperfine -w 1 -r "$runs" --export-json "$out/mpi.json" "${commands[@]}" >/dev/null
-python3 - "$out/mpi.json" "$out/mpi.dat" "${counts[@]}" <<'PY'
-import json, sys
-r = [result["median"] for result in json.load(open(sys.argv[1]))["results"]]
-counts = sys.argv[3:]
+echo "== $pages pages at 300 dpi, K = 100, medians of $runs rounds that take turns"
+# A round runs every command once, so that a slow spell of a shared machine falls on all alike.
+hyperfine -w 1 -r 1 "${commands[@]}" >/dev/null  # warm the page cache
+rm -f "$out"/mpi.*.json
+for ((round = 0; round < runs; ++round)); do
+    hyperfine -r 1 --export-json "$out/mpi.$round.json" "${commands[@]}" >/dev/null
+done
+python3 - "$out/mpi.dat" "$out"/mpi.*.json -- "${counts[@]}" <<'PY'
+import json, statistics, sys
+args = sys.argv[1:]
+marker = args.index("--")
+times = {}
+for name in args[1:marker]:
+    for i, result in enumerate(json.load(open(name))["results"]):
+        times.setdefault(i, []).extend(result["times"])
+r = [statistics.median(times[i]) for i in sorted(times)]
+counts = args[marker + 1:]
 single, cat, floor, split = r[:4]
 default, machine = r[4:4 + len(counts)], r[4 + len(counts):]
 print(f"glyphrank {single:.2f} s, cat {cat:.2f} s")
 print(f"8 concurrent cats of an 8-way split (the floor) {floor:.2f} s; "
       f"8 concurrent glyphranks on it {split:.2f} s, {split / floor:.2f} times the floor")
-with open(sys.argv[2], "w") as dat:
+with open(args[0], "w") as dat:
     for n, d, m in zip(counts, default, machine):
         print(f"N = {n:>2}: default {d:.2f} s, {single / d:.2f} times glyphrank, {d / floor:.2f} "
               f"times the floor; single-machine {m:.2f} s, {single / m:.2f} times glyphrank, "
