@@ -228,15 +228,18 @@ std::int32_t Components::join_reached(const Span* reach, std::int32_t stop) {
     return root;
 }
 
+// The pixels and box of from, joined to into's.
+void Components::add_growth(Growth& into, const Growth& from) {
+    into.area += from.area;
+    into.min_x = std::min(into.min_x, from.min_x);
+    into.max_x = std::max(into.max_x, from.max_x);
+    into.max_y = std::max(into.max_y, from.max_y);
+}
+
 // Joins two inner sets; root takes other's place.
 std::int32_t Components::join(std::int32_t root, std::int32_t other) {
     if (root == other) return root;
-    Growth& grown = growth_[static_cast<std::size_t>(root)];
-    const Growth& joined = growth_[static_cast<std::size_t>(other)];
-    grown.area += joined.area;
-    grown.min_x = std::min(grown.min_x, joined.min_x);
-    grown.max_x = std::max(grown.max_x, joined.max_x);
-    grown.max_y = std::max(grown.max_y, joined.max_y);
+    add_growth(growth_[static_cast<std::size_t>(root)], growth_[static_cast<std::size_t>(other)]);
     Record& into = records_[static_cast<std::size_t>(root)];
     Record& from = records_[static_cast<std::size_t>(other)];
     into.seed = std::min(into.seed, from.seed);
@@ -289,12 +292,7 @@ void Components::close_inner(std::int32_t id) {
     const std::int32_t head = set.best_head;
     if (head != NONE && records_[static_cast<std::size_t>(head)].seed < set.seed) {
         Record& taker = records_[static_cast<std::size_t>(head)];
-        Growth& grown = growth_[static_cast<std::size_t>(head)];
-        const Growth& joined = growth_[static_cast<std::size_t>(id)];
-        grown.area += joined.area;
-        grown.min_x = std::min(grown.min_x, joined.min_x);
-        grown.max_x = std::max(grown.max_x, joined.max_x);
-        grown.max_y = std::max(grown.max_y, joined.max_y);
+        add_growth(growth_[static_cast<std::size_t>(head)], growth_[static_cast<std::size_t>(id)]);
         // A set that starts in the head's first row adds to that row.
         if (set.min_y == taker.min_y) {
             taker.first_rest.push_back(set.first_run);

@@ -132,6 +132,7 @@ class Components {
     std::int32_t find(std::int32_t id);
     [[gnu::noinline]] std::int32_t join_reached(const Span* reach, std::int32_t stop);
     std::int32_t join(std::int32_t root, std::int32_t other);
+    static void add_growth(Growth& into, const Growth& from);
     void touch(std::int32_t inner, std::int32_t head);
     void close_inner(std::int32_t id);
     void close_head(std::int32_t id);

@@ -132,8 +132,8 @@ TEST(ReadPgmRuns, LongRunsCrossBlocksAndChunks) {
     row[width - 1] = '\0';                                // the last byte of the raster
     std::istringstream in(test::pgm(width, 1, row));
     const ImageColor image(in);
-    EXPECT_EQ(runs_held(image), (std::vector<HeldRun>{
-                                    {0, 100, 150000}, {0, 262142, 262146}, {0, width - 1, width}}));
+    EXPECT_EQ(runs_held(image),
+              (std::vector<HeldRun>{{0, 100, 150000}, {0, 262142, 262146}, {0, width - 1, width}}));
 }
 
 // Rows of 1000 bytes put the second chunk's first byte, 131072, at column 72 of row 131: inside
@@ -157,7 +157,7 @@ TEST(ReadPgmRuns, RunsCrossAChunkEndInsideABlock) {
 TEST(InkBits, RunsNearColumnsAreWholeAndCutAtTheLimit) {
     // Rows of 100 bits: rows start anywhere in a word.
     std::string raster(100 * 3, '\xff');
-    for (int x = 0; x < 80; ++x) raster[100 + x] = '\0';  // row 1: 0..79
+    for (int x = 0; x < 80; ++x) raster[100 + x] = '\0';    // row 1: 0..79
     for (int x = 90; x < 100; ++x) raster[100 + x] = '\0';  // and 90..99, to the row's end
     for (int x = 0; x < 100; ++x) raster[200 + x] = '\0';   // row 2 whole: not row 1's
     std::istringstream in(test::pgm(100, 3, raster));

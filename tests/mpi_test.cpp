@@ -24,6 +24,8 @@
 namespace {
 
 namespace fs = std::filesystem;
+using test::names_in;
+using test::read_file;
 
 enum class Launcher { Mpirun, Srun };
 
@@ -54,20 +56,6 @@ test::RunOptions job_options(const Job& job, const std::vector<std::string>& ext
     // Open MPI refuses to start as root without these; CI runs as root.
     options.environment = {"OMPI_ALLOW_RUN_AS_ROOT=1", "OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1"};
     return options;
-}
-
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::vector<std::string> names_in(const fs::path& dir) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 // An image whose one glyph is a bar of `length` ink pixels: "0" repeated, distinct by length.

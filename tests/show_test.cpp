@@ -21,15 +21,12 @@
 namespace {
 
 namespace fs = std::filesystem;
+using test::names_in;
+using test::read_file;
 
 test::RunResult run_show(const std::vector<std::string>& args, test::RunOptions options = {}) {
     options.program = GLYPHRANK_SHOW_BINARY;
     return test::run_glyphrank(args, options);
-}
-
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // What the program printed, taken apart.
@@ -241,12 +238,7 @@ TEST(Show, WriteFailuresLeaveNoFile) {
         result = run_show({option, file, list, "1", "0"}, capped);
         EXPECT_EQ(result.status, 2);
         EXPECT_EQ(result.err, "glyphrank-show: cannot write " + file + ": File too large\n");
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(dir.path())) {
-            names.push_back(entry.path().filename().string());
-        }
-        std::sort(names.begin(), names.end());
-        EXPECT_EQ(names, (std::vector<std::string>{"block.pgm", "list.txt"}));
+        EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"block.pgm", "list.txt"}));
     }
 }
 

@@ -28,6 +28,10 @@ std::string dot_and_pair();
 std::vector<Glyph> glyphs(const std::vector<std::string>& texts);
 std::vector<std::string> texts(const std::vector<Glyph>& glyphs);
 
+// A file's bytes, and the names in a directory, sorted.
+std::string read_file(const std::filesystem::path& path);
+std::vector<std::string> names_in(const std::filesystem::path& dir);
+
 class TempDir {
   public:
     TempDir();
