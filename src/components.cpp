@@ -109,7 +109,7 @@ void Components::label_row_1() {
 void Components::join_with_row_above(std::int32_t y) {
     spans_.resize(run_count_ - inner_begin_ + 1);
     Span* span = spans_.data();
-    const Span* above = above_.data();  // the first run above that may reach the current one
+    Span* above = above_.data();  // the first run above that may reach the current one
     const std::int64_t row_start = std::int64_t{y} * width_;
     for (std::size_t i = inner_begin_; i < run_count_; ++i) {
         const std::int32_t first = runs_[i].first;
@@ -120,7 +120,8 @@ void Components::join_with_row_above(std::int32_t y) {
             id = new_record(row_start + first, first, y, stop, false);
         } else {
             // Mostly the run above names its root still and the next one does not reach.
-            id = above->id;
+            id = above->id & ~REACHED;
+            above->id = id | REACHED;
             if (parent_[static_cast<std::size_t>(id)] != id || (above + 1)->first <= stop) {
                 id = join_reached(above, stop);
             }
@@ -142,7 +143,10 @@ void Components::join_with_row_above(std::int32_t y) {
 void Components::end_row(std::int32_t y, bool column_0) {
     for (const Touch& t : touches_) touch(find(spans_[t.run - inner_begin_].id), t.head);
     touches_.clear();
+    // A span that a run of this row reached goes on; for the others, whether any run reached
+    // their component through another.
     for (auto span = above_.begin(); span + 1 != above_.end(); ++span) {
+        if ((span->id & REACHED) != 0) continue;
         const std::int32_t id = find(span->id);
         const std::int32_t last_row = growth_[static_cast<std::size_t>(id)].last_row;
         if (last_row != y && last_row != FREE) close_inner(id);
@@ -222,9 +226,13 @@ std::int32_t Components::find(std::int32_t id) {
 }
 
 // The root of everything the spans from reach on reach before stop.
-std::int32_t Components::join_reached(const Span* reach, std::int32_t stop) {
-    std::int32_t root = find(reach->id);
-    for (++reach; reach->first <= stop; ++reach) root = join(root, find(reach->id));
+std::int32_t Components::join_reached(Span* reach, std::int32_t stop) {
+    std::int32_t root = find(reach->id & ~REACHED);
+    for (++reach; reach->first <= stop; ++reach) {
+        const std::int32_t id = reach->id & ~REACHED;
+        reach->id = id | REACHED;
+        root = join(root, find(id));
+    }
     return root;
 }
 

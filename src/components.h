@@ -107,6 +107,8 @@ class Components {
     };
     // After a row's spans: it stops both tests of the walk, as no run reaches its columns.
     static constexpr Span PAST_ROW = {INT32_MAX, INT32_MAX, NONE};
+    // Set in a span's id once a run of the next row has reached it.
+    static constexpr std::int32_t REACHED = INT32_MIN;
 
     // A head that reaches an inner run of the current row, by the run's place in the row.
     struct Touch {
@@ -130,7 +132,7 @@ class Components {
     std::int32_t new_record(std::int64_t seed, std::int32_t x, std::int32_t y, std::int32_t end,
                             bool head);
     std::int32_t find(std::int32_t id);
-    [[gnu::noinline]] std::int32_t join_reached(const Span* reach, std::int32_t stop);
+    [[gnu::noinline]] std::int32_t join_reached(Span* reach, std::int32_t stop);
     std::int32_t join(std::int32_t root, std::int32_t other);
     static void add_growth(Growth& into, const Growth& from);
     void touch(std::int32_t inner, std::int32_t head);
