@@ -55,7 +55,7 @@ void ImageColor::create_box(const ClosedComponent& component) {
     const std::int64_t width = ink_.width;
     for (const std::int64_t seed : component.inner_seeds) {
         ink_.take_inner_set(static_cast<std::int32_t>(seed % width),
-                            static_cast<std::int32_t>(seed / width), members_, pending_);
+                            static_cast<std::int32_t>(seed / width), members_);
     }
     sort_members();
 }

@@ -92,10 +92,9 @@ class ImageColor {
     InkBits ink_;
     Components components_;
     GlyphBuilder builder_;
-    std::vector<Member> members_;       // the current component's runs, in row-major order
-    std::vector<std::size_t> pending_;  // the fill's runs whose neighbours are still to look at
-    std::vector<RowRun> found_;         // scratch of the fill and of the first-row test
-    std::vector<Member> sorted_;        // scratch of sort_members
+    std::vector<Member> members_;  // the current component's runs, in row-major order
+    std::vector<RowRun> found_;    // scratch of the fill and of the first-row test
+    std::vector<Member> sorted_;   // scratch of sort_members
     std::vector<std::size_t> row_counts_;
 };
 

@@ -296,12 +296,7 @@ void InkBits::clear_run(std::int32_t y, RowRun run) {
     clear_bits(row_base(y) + run.first, row_base(y) + run.end);
 }
 
-void InkBits::clear_bits(std::int64_t at, std::int64_t end) {
-    if (end - at < 64 - (at & 63)) {  // within one word, as most runs
-        words_[static_cast<std::size_t>(at >> 6)] &=
-            ~(((std::uint64_t{1} << (end - at)) - 1) << (at & 63));
-        return;
-    }
+void InkBits::clear_long_bits(std::int64_t at, std::int64_t end) {
     while (at < end) {
         const auto word = static_cast<std::size_t>(at >> 6);
         const int offset = static_cast<int>(at & 63);
@@ -313,39 +308,40 @@ void InkBits::clear_bits(std::int64_t at, std::int64_t end) {
     }
 }
 
-void InkBits::take_inner_set(std::int32_t x, std::int32_t y, std::vector<Filled>& runs,
-                             std::vector<std::size_t>& pending) {
-    // Takes the run of row `row` that starts at begin (or reaches back to it) and ends
-    // before end, to look at its neighbours later.
-    const auto take = [&](std::int32_t row, std::int64_t begin, std::int64_t end) {
-        const std::int64_t base = row_base(row);
+void InkBits::take_inner_set(std::int32_t x, std::int32_t y, std::vector<Filled>& runs) {
+    // Takes the run of `row` that begins at begin and ends before end: its bits are cleared, so
+    // that no other run finds it again, and it goes to the end of runs, which is also the
+    // fill's queue.
+    const auto take = [&](std::int32_t row, std::int64_t base, std::int64_t begin,
+                          std::int64_t end) {
         clear_bits(begin, end);
-        pending.push_back(runs.size());
         runs.push_back(
             {row,
              {static_cast<std::int32_t>(begin - base), static_cast<std::int32_t>(end - base)}});
     };
-    pending.clear();
-    const std::int64_t seed = row_base(y) + x;
-    take(y, run_start(seed, row_base(y) + 1), next_clear(seed, row_end(y)));
-    while (!pending.empty()) {
-        const Filled taken = runs[pending.back()];
-        pending.pop_back();
-        for (const std::int32_t row : {taken.row - 1, taken.row + 1}) {
-            if (row < 1 || row >= height) continue;
-            // The eight neighbours of the run in that row: one column either side.
-            const std::int64_t base = row_base(row);
-            const std::int64_t low = base + std::max(taken.run.first - 1, 1);
-            const std::int64_t stop = std::min(base + taken.run.end + 1, row_end(row));
-            std::int64_t begin = next_set(low, stop);
-            // A run that reaches into the window from its left begins before it.
-            if (begin == low && begin < stop) begin = run_start(low, base + 1);
-            while (begin < stop) {
-                const std::int64_t end = next_clear(std::max(begin, low), row_end(row));
-                take(row, begin, end);
-                begin = next_set(end, stop);
-            }
+    // The runs of `row` among the eight neighbours of run, a column either side.
+    const auto take_near = [&](std::int32_t row, RowRun run) {
+        if (row < 1 || row >= height) return;
+        const std::int64_t base = row_base(row);
+        const std::int64_t end_of_row = row_end(row);
+        const std::int64_t low = base + std::max(run.first - 1, 1);
+        const std::int64_t stop = std::min(base + run.end + 1, end_of_row);
+        std::int64_t begin = next_set(low, stop);
+        // A run that reaches into the window from its left begins before it.
+        if (begin == low && begin < stop) begin = run_start(low, base + 1);
+        while (begin < stop) {
+            const std::int64_t end = next_clear(std::max(begin, low), end_of_row);
+            take(row, base, begin, end);
+            begin = next_set(end, stop);
         }
+    };
+    const std::int64_t base = row_base(y);
+    std::size_t next = runs.size();
+    take(y, base, run_start(base + x, base + 1), next_clear(base + x, row_end(y)));
+    for (; next < runs.size(); ++next) {
+        const Filled taken = runs[next];
+        take_near(taken.row - 1, taken.run);
+        take_near(taken.row + 1, taken.run);
     }
 }
 

@@ -56,9 +56,8 @@ class InkBits {
         RowRun run;
     };
     // Takes the eight-connected set of inner pixels (x >= 1, y >= 1) around pixel (x, y) out of
-    // the bits, appending its runs to runs in no particular order; pending is scratch.
-    void take_inner_set(std::int32_t x, std::int32_t y, std::vector<Filled>& runs,
-                        std::vector<std::size_t>& pending);
+    // the bits, appending its runs to runs in no particular order.
+    void take_inner_set(std::int32_t x, std::int32_t y, std::vector<Filled>& runs);
 
     // For the reader: appends the low `count` bits of bits (count <= 64; the others clear) to
     // the current row.
@@ -109,7 +108,15 @@ class InkBits {
     std::int64_t run_start(std::int64_t at, std::int64_t low) const;
     // The end of row y's bits: a short last row holds none past those supplied.
     std::int64_t row_end(std::int32_t y) const { return std::min(row_base(y) + width, end_); }
-    void clear_bits(std::int64_t at, std::int64_t end);
+    void clear_bits(std::int64_t at, std::int64_t end) {
+        if (end - at < 64 - (at & 63)) {  // within one word, as most runs
+            words_[static_cast<std::size_t>(at >> 6)] &=
+                ~(((std::uint64_t{1} << (end - at)) - 1) << (at & 63));
+        } else {
+            clear_long_bits(at, end);
+        }
+    }
+    void clear_long_bits(std::int64_t at, std::int64_t end);
     bool bit(std::int64_t at) const { return (bits_at(at) & 1) != 0; }
     // 64 bits of the stream from bit `at` on; the bits past those supplied are clear.
     std::uint64_t bits_at(std::int64_t at) const;
