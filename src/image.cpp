@@ -3,6 +3,7 @@
 #include "image.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "glyphrank_limits.h"
 
@@ -51,8 +52,21 @@ void ImageColor::create_box(const ClosedComponent& component) {
     max_x = component.box.max_x;
     max_y = component.box.max_y;
     members_.clear();
+    small_ = false;
     if (solid(component.box)) return;  // its pixels are its box
     const std::int64_t width = ink_.width;
+    // A small inner set alone: its pixels found within its box, a row a word.
+    const std::int32_t columns = max_x - min_x + 1;
+    const std::int32_t rows = max_y - min_y + 1;
+    if (component.inner_seeds.size() == 1 && component.row0.end == component.row0.first &&
+        component.column0_from > component.column0_to && columns <= InkBits::SMALL_BOX &&
+        rows <= InkBits::SMALL_BOX) {
+        const std::int64_t seed = component.inner_seeds.front();
+        small_ = ink_.find_small_set(static_cast<std::int32_t>(seed % width),
+                                     static_cast<std::int32_t>(seed / width), min_x, min_y, columns,
+                                     rows, small_set_);
+        if (small_) return;
+    }
     for (const std::int64_t seed : component.inner_seeds) {
         ink_.take_inner_set(static_cast<std::int32_t>(seed % width),
                             static_cast<std::int32_t>(seed / width), members_);
@@ -132,6 +146,17 @@ Glyph ImageColor::encode_glyph(const ClosedComponent& component) {
     const auto at = [&](std::int32_t row, std::int32_t x) {
         return (row - box.min_y) * box_width + (x - box.min_x);
     };
+    if (small_) {
+        for (std::int32_t i = 0; i <= box.max_y - box.min_y; ++i) {
+            for (std::uint64_t bits = small_set_[i]; bits != 0;) {
+                const int first = std::countr_zero(bits);
+                const int count = std::countr_one(bits >> first);
+                builder_.ink(i * box_width + first, count);
+                bits = count + first == 64 ? 0 : bits & (~std::uint64_t{0} << (first + count));
+            }
+        }
+        return builder_.finish(box_width * (box.max_y - box.min_y + 1));
+    }
     if (component.row0.end > component.row0.first) {
         builder_.ink(at(0, component.row0.first), component.row0.end - component.row0.first);
     }

@@ -93,6 +93,9 @@ class ImageColor {
     Components components_;
     GlyphBuilder builder_;
     std::vector<Member> members_;  // the current component's runs, in row-major order
+    // or, for a small component, its pixels row by row (small_ set)
+    std::uint64_t small_set_[InkBits::SMALL_BOX] = {};
+    bool small_ = false;
     std::vector<RowRun> found_;    // scratch of the fill and of the first-row test
     std::vector<Member> sorted_;   // scratch of sort_members
     std::vector<std::size_t> row_counts_;

@@ -345,6 +345,68 @@ void InkBits::take_inner_set(std::int32_t x, std::int32_t y, std::vector<Filled>
     }
 }
 
+namespace {
+
+// The bits of ink reachable from seeds along runs of ink, towards higher bits and towards
+// lower ones: a Kogge-Stone fill, six steps for 64 bits.
+std::uint64_t fill_along_runs(std::uint64_t seeds, std::uint64_t ink) {
+    std::uint64_t up = seeds & ink;
+    std::uint64_t down = up;
+    std::uint64_t up_ink = ink;
+    std::uint64_t down_ink = ink;
+    for (int shift = 1; shift < 64; shift *= 2) {
+        up |= up_ink & (up << shift);
+        up_ink &= up_ink << shift;
+        down |= down_ink & (down >> shift);
+        down_ink &= down_ink >> shift;
+    }
+    return up | down;
+}
+
+// The pixels of a row that touch those of bits in the row above or below.
+std::uint64_t neighbours(std::uint64_t bits) {
+    return bits | bits << 1 | bits >> 1;
+}
+
+}  // namespace
+
+bool InkBits::find_small_set(std::int32_t x, std::int32_t y, std::int32_t left, std::int32_t top,
+                             std::int32_t columns, std::int32_t rows, std::uint64_t* set) const {
+    // A set that needs more sweeps than this winds through its box: the fill along runs takes
+    // it instead.
+    constexpr int SWEEPS = 8;
+    const std::uint64_t within =
+        columns == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << columns) - 1;
+    std::uint64_t ink[SMALL_BOX];
+    for (std::int32_t i = 0; i < rows; ++i) {
+        ink[i] = bits_at(row_base(top + i) + left) & within;
+        set[i] = 0;
+    }
+    set[y - top] = fill_along_runs(std::uint64_t{1} << (x - left), ink[y - top]);
+    // Sweeps down and up, each row taking what its neighbours in the rows either side reach,
+    // until a sweep adds nothing.
+    for (int sweep = 0; sweep < SWEEPS; ++sweep) {
+        bool grew = false;
+        const auto grow = [&](std::int32_t i) {
+            std::uint64_t reach = set[i];
+            if (i > 0) reach |= neighbours(set[i - 1]);
+            if (i + 1 < rows) reach |= neighbours(set[i + 1]);
+            const std::uint64_t taken = fill_along_runs(reach, ink[i]);
+            if (taken != set[i]) {
+                set[i] = taken;
+                grew = true;
+            }
+        };
+        if (sweep % 2 == 0) {
+            for (std::int32_t i = 0; i < rows; ++i) grow(i);
+        } else {
+            for (std::int32_t i = rows - 1; i >= 0; --i) grow(i);
+        }
+        if (!grew) return true;
+    }
+    return false;
+}
+
 void read_ink_bits(std::istream& in, std::int64_t claimed, InkBits& bits) {
 #if defined(GLYPHRANK_HAS_AVX2)
     if (avx2_available()) return read_with<Avx2Mask>(in, claimed, bits);

@@ -58,6 +58,15 @@ class InkBits {
     // Takes the eight-connected set of inner pixels (x >= 1, y >= 1) around pixel (x, y) out of
     // the bits, appending its runs to runs in no particular order.
     void take_inner_set(std::int32_t x, std::int32_t y, std::vector<Filled>& runs);
+    // The largest box, either way, that find_small_set takes.
+    static constexpr std::int32_t SMALL_BOX = 64;
+    // Finds the eight-connected set of ink around pixel (x, y) within the box of `columns` x
+    // `rows` pixels from (left, top), which must hold all of it, at most SMALL_BOX either way:
+    // set[i] gets its pixels of row top + i, bit j for column left + j. The bits are left as
+    // they are. False, and set undefined, where the set winds too much to be found in a few
+    // sweeps over the box.
+    bool find_small_set(std::int32_t x, std::int32_t y, std::int32_t left, std::int32_t top,
+                        std::int32_t columns, std::int32_t rows, std::uint64_t* set) const;
 
     // For the reader: appends the low `count` bits of bits (count <= 64; the others clear) to
     // the current row.
