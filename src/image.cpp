@@ -108,12 +108,18 @@ void ImageColor::sort_members() {
 
 // Whether the component's glyph can be smaller than bound, judged by its first row alone
 // (most glyphs differ from the bound there), or whole where it fills its box.
-bool ImageColor::may_precede(const ClosedComponent& component, const Glyph& bound) {
+bool ImageColor::may_precede(const ClosedComponent& component, const Glyph& bound,
+                             std::size_t bound_cuts) {
     if (solid(component.box)) {
-        InkOrder glyph(bound);
-        glyph.ink(0, component.box.area);
-        const Glyph::Order order = glyph.finish(component.box.area);
-        return order == Glyph::Order::Prefix || order == Glyph::Order::Less;
+        const std::int32_t area = component.box.area;
+        if (solid_answer_.cuts != bound_cuts || solid_answer_.area != area) {
+            InkOrder glyph(bound);
+            glyph.ink(0, area);
+            const Glyph::Order order = glyph.finish(area);
+            solid_answer_ = {bound_cuts, area,
+                             order == Glyph::Order::Prefix || order == Glyph::Order::Less};
+        }
+        return solid_answer_.may_precede;
     }
     std::span<const RowRun> runs = component.first_row;
     if (runs.size() > 1) {  // pieces joined below come in no order: mostly few

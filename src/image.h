@@ -85,7 +85,9 @@ class ImageColor {
     // A run of a component's pixels.
     using Member = InkBits::Filled;
 
-    bool may_precede(const ClosedComponent& component, const Glyph& bound);
+    // bound_cuts: how many times the list was cut when bound became its bound, so that the
+    // answer for a component that fills its box is known again while the bound stays.
+    bool may_precede(const ClosedComponent& component, const Glyph& bound, std::size_t bound_cuts);
     Glyph encode_glyph(const ClosedComponent& component);
     void sort_members();
 
@@ -96,16 +98,27 @@ class ImageColor {
     // or, for a small component, its pixels row by row (small_ set)
     std::uint64_t small_set_[InkBits::SMALL_BOX] = {};
     bool small_ = false;
-    std::vector<RowRun> found_;    // scratch of the fill and of the first-row test
-    std::vector<Member> sorted_;   // scratch of sort_members
+    // The last answer of may_precede for a component that fills its box: many do (dots, bars),
+    // and the bound changes only when the list is cut.
+    struct SolidAnswer {
+        std::size_t cuts;
+        std::int32_t area;
+        bool may_precede;
+    };
+    SolidAnswer solid_answer_ = {SIZE_MAX, -1, false};
+    std::vector<RowRun> found_;   // scratch of the fill and of the first-row test
+    std::vector<Member> sorted_;  // scratch of sort_members
     std::vector<std::size_t> row_counts_;
 };
 
 template <class Candidates>
 void ImageColor::process_image(Candidates& candidates, std::int32_t min_area) {
+    solid_answer_ = {SIZE_MAX, -1, false};  // another list may bring another bound
     components_.label(ink_, [&](const ClosedComponent& component) {
         if (component.box.area <= min_area) return;
-        if (candidates.ranked() && !may_precede(component, candidates.bound())) return;
+        if (candidates.ranked() && !may_precede(component, candidates.bound(), candidates.cuts())) {
+            return;
+        }
         candidates.add(encode_glyph(component), component.box, component.seed);
     });
 }

@@ -57,6 +57,7 @@ class LocatedShortlist {
 
     bool ranked() const { return list_.ranked(); }
     const Glyph& bound() const { return list_.bound().glyph; }
+    std::size_t cuts() const { return list_.cuts(); }
     void add(Glyph glyph, const Extent& box, std::int64_t seed) {
         list_.add({std::move(glyph), {images_ - 1, seed, box, name_}});
     }

@@ -90,7 +90,7 @@ class BasicShortlist {
 
     // The entries held, in no particular order before finish().
     const std::vector<Entry>& glyphs() const { return entries_; }
-    // How many times the list was ranked and cut, for the tests of its cost.
+    // How many times the list was ranked and cut: the bound changes only then.
     std::size_t cuts() const { return cuts_; }
 
   private:

@@ -283,6 +283,7 @@ struct EveryGlyph {
     std::vector<std::pair<std::int64_t, std::string>> found;
     bool ranked() const { return false; }
     const Glyph& bound() const { return none; }
+    std::size_t cuts() const { return 0; }
     void add(const Glyph& glyph, const Extent&, std::int64_t seed) {
         found.push_back({seed, glyph.text()});
     }
