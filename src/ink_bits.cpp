@@ -292,10 +292,6 @@ void InkBits::runs_near(std::int32_t y, std::int32_t from, std::int32_t to, std:
     }
 }
 
-void InkBits::clear_run(std::int32_t y, RowRun run) {
-    clear_bits(row_base(y) + run.first, row_base(y) + run.end);
-}
-
 void InkBits::clear_long_bits(std::int64_t at, std::int64_t end) {
     while (at < end) {
         const auto word = static_cast<std::size_t>(at >> 6);

@@ -47,8 +47,6 @@ class InkBits {
     // reaches beyond them within [limit, width), in order, appended to runs.
     void runs_near(std::int32_t y, std::int32_t from, std::int32_t to, std::int32_t limit,
                    std::vector<RowRun>& runs) const;
-    // Clears the bits of run in row y.
-    void clear_run(std::int32_t y, RowRun run);
 
     // A run of a fill: its row and columns.
     struct Filled {
@@ -126,7 +124,6 @@ class InkBits {
         }
     }
     void clear_long_bits(std::int64_t at, std::int64_t end);
-    bool bit(std::int64_t at) const { return (bits_at(at) & 1) != 0; }
     // 64 bits of the stream from bit `at` on; the bits past those supplied are clear.
     std::uint64_t bits_at(std::int64_t at) const;
 
