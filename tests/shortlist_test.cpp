@@ -140,4 +140,32 @@ TEST(ProcessImage, SmallRanksOnManyComponentsAgreeWithTheModel) {
     }
 }
 
+// The list is cut by what is added, never by image: many small pages, each adding a glyph or
+// two, and blank pages between them, cost no more cuts than the glyphs they add call for.
+TEST(ProcessImage, PagesCostNoCutsOfTheirOwn) {
+    std::mt19937 random(23);
+    const std::int32_t k = 499;
+    Shortlist candidates(k);
+    const std::string blank = test::pgm(40, 40, std::string(1600, '\xff'));
+    std::size_t added = 0;
+    for (int page = 0; page < 3000; ++page) {
+        std::string raster(64, '\xff');
+        for (char& byte : raster) {
+            if (random() % 100 < 30) byte = '\0';
+        }
+        const std::string file = test::pgm(8, 8, raster);
+        added += model::glyphs(model::read_image(file), 0).size();
+        for (const std::string* bytes : {&file, &blank}) {
+            std::istringstream in(*bytes);
+            ImageColor image(in);
+            image.process_image(candidates, 0);
+        }
+    }
+    const std::size_t cuts = candidates.cuts();
+    EXPECT_GE(cuts, 2u);  // the list was cut while the pages were read
+    EXPECT_LE(cuts, added / (k + 1) + 2);
+    candidates.finish();
+    EXPECT_LE(candidates.cuts(), cuts + 1);
+}
+
 }  // namespace
