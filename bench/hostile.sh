@@ -4,11 +4,11 @@
 # holds, broken headers, noise, odd lists and huge ranks. Prints one line per case: the peak
 # in KiB (GNU time), the exit status and the case. Usage: hostile.sh [GLYPHRANK]
 set -uo pipefail
-here=$(cd "$(dirname "$0")" && pwd)
+here=$(realpath "$(dirname "$0")")
 glyphrank=$(realpath "${1:-$here/../build/release/glyphrank}")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cd "$work"
+cd "$work" || exit 1
 
 image() {  # image NAME HEADER: HEADER then 30 ink bytes
     { printf '%b' "$2"; head -c 30 /dev/zero; } >"$1"

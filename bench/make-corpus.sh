@@ -12,14 +12,19 @@
 # Each directory gets list.txt naming its images. Needs ghostscript, groff, bash's manual page
 # and netpbm.
 set -euo pipefail
-here=$(cd "$(dirname "$0")" && pwd)
+here=$(realpath "$(dirname "$0")")
 corpus="$here/corpus"
 pages=${PAGES:-24}
 tools=${1:?usage: make-corpus.sh DIRECTORY_OF_THE_BENCH_TOOLS}
 
+# Writes DIRECTORY/list.txt naming its pages in page order.
+list_pages() {  # list_pages DIRECTORY
+    find "$1" -maxdepth 1 -name 'page*.pgm' | sort -V >"$1/list.txt"
+}
+
 render_pages() {  # render_pages DPI [DIRECTORY GS_OPTION]
     local dpi=$1 dir="$corpus/${2:-dpi$1}" option=${3:--dNOSPARSE}
-    [ -f "$dir/list.txt" ] && return 0
+    if [ -f "$dir/list.txt" ]; then return 0; fi
     mkdir -p "$dir"
     local width=$((dpi * 17 / 2)) height=$((dpi * 11))
     for page in $(seq 1 "$pages"); do
@@ -27,7 +32,7 @@ render_pages() {  # render_pages DPI [DIRECTORY GS_OPTION]
         gs -q -dSAFER -dBATCH -dNOPAUSE -dPAGE="$page" "$option" -r"$dpi" -g"${width}x${height}" \
             -sDEVICE=pgmraw -sOutputFile=- "$here/page.ps" | pgmtopgm >"$dir/page$page.pgm"
     done
-    (cd "$dir" && ls page*.pgm | sort -V | sed "s|^|$dir/|" >list.txt)
+    list_pages "$dir"
 }
 
 for dpi in 150 300 600; do render_pages "$dpi"; done
@@ -42,7 +47,7 @@ if [ ! -f "$corpus/manual/list.txt" ]; then
             pgmtopgm >"$corpus/manual/page$page.pgm"
     done
     rm "$corpus/manual/bash.ps"
-    (cd "$corpus/manual" && ls page*.pgm | sort -V | sed "s|^|$corpus/manual/|" >list.txt)
+    list_pages "$corpus/manual"
 fi
 
 if [ ! -f "$corpus/bordered/list.txt" ]; then
@@ -50,7 +55,7 @@ if [ ! -f "$corpus/bordered/list.txt" ]; then
     for page in $(seq 1 "$pages"); do
         "$tools/border" "$page" <"$corpus/dpi300/page$page.pgm" >"$corpus/bordered/page$page.pgm"
     done
-    (cd "$corpus/bordered" && ls page*.pgm | sort -V | sed "s|^|$corpus/bordered/|" >list.txt)
+    list_pages "$corpus/bordered"
 fi
 
 if [ ! -f "$corpus/pathological/list.txt" ]; then

@@ -13,8 +13,8 @@
 # processes send; draws bench/mpi-speedup.png with gnuplot.
 # Needs what run.sh needs, Open MPI (libopenmpi-dev openmpi-bin), GNU time and gnuplot.
 set -euo pipefail
-here=$(cd "$(dirname "$0")" && pwd)
-top=$(cd "$here/.." && pwd)
+here=$(realpath "$(dirname "$0")")
+top=$(realpath "$here/..")
 build="$top/build/bench-mpi"
 runs=${RUNS:-5}
 copies=${COPIES:-200}
@@ -34,7 +34,7 @@ split -n l/8 -d "$list" "$out/split8."
 
 cores=$(nproc)
 counts=()
-for n in 1 2 4 8 14; do [ "$n" -le "$cores" ] && counts+=("$n"); done
+for n in 1 2 4 8 14; do if [ "$n" -le "$cores" ]; then counts+=("$n"); fi; done
 single_machine="--mca pml ob1 --mca btl self,vader"
 commands=("$build/glyphrank $list 100 4" "xargs cat <$list >/dev/null"
     "for f in $out/split8.*; do xargs cat <\$f >/dev/null & done; wait"

@@ -14,8 +14,8 @@
 # BASELINE=PATH adds another glyphrank binary to the comparison with cat, in the same run.
 # Needs cmake, g++, hyperfine, GNU time, ghostscript and netpbm. Run from anywhere.
 set -euo pipefail
-here=$(cd "$(dirname "$0")" && pwd)
-top=$(cd "$here/.." && pwd)
+here=$(realpath "$(dirname "$0")")
+top=$(realpath "$here/..")
 build="$top/build/bench"
 runs=${RUNS:-30}
 
@@ -39,7 +39,7 @@ against_cat() {  # KIND INK
     local list="$corpus/$1/list.txt" round rounds=$(((runs + 2) / 3))
     mapfile -t files <"$list"
     local commands=("$glyphrank $list 100 4" "cat ${files[*]}")
-    [ -n "${BASELINE:-}" ] && commands+=("$BASELINE $list 100 4")
+    if [ -n "${BASELINE:-}" ]; then commands+=("$BASELINE $list 100 4"); fi
     hyperfine -N -w 3 -r 3 "${commands[@]}" >/dev/null 2>&1  # warm the page cache
     for ((round = 0; round < rounds; ++round)); do
         hyperfine -N -r 3 --export-json "$out/$1.$round.json" "${commands[@]}" >/dev/null 2>&1

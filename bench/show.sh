@@ -5,8 +5,8 @@
 # medians of RUNS runs (default 30) of glyphrank, glyphrank-show and glyphrank-show --png,
 # taken in rounds that take turns, and their ratios. Needs what run.sh needs.
 set -euo pipefail
-here=$(cd "$(dirname "$0")" && pwd)
-top=$(cd "$here/.." && pwd)
+here=$(realpath "$(dirname "$0")")
+top=$(realpath "$here/..")
 build="$top/build/bench"
 runs=${RUNS:-30}
 
