@@ -20,7 +20,8 @@ usage() {
 }
 [ $# -eq 2 ] || usage
 action=$1
-dir=$(mkdir -p "$2" && cd "$2" && pwd)
+mkdir -p "$2"
+dir=$(realpath "$2")
 
 # A TCP port that nothing listens on now.
 free_port() {
@@ -32,7 +33,7 @@ free_port() {
 stop_daemons() {  # stop_daemons PIDFILE...
     local pids=() pid
     for file in "$@"; do
-        [ -f "$file" ] && pids+=("$(cat "$file")")
+        if [ -f "$file" ]; then pids+=("$(cat "$file")"); fi
         rm -f "$file"
     done
     [ ${#pids[@]} -gt 0 ] || return 0
@@ -40,7 +41,7 @@ stop_daemons() {  # stop_daemons PIDFILE...
     for _ in $(seq 50); do
         local alive=()
         for pid in "${pids[@]}"; do
-            kill -0 "$pid" 2>/dev/null && alive+=("$pid")
+            if kill -0 "$pid" 2>/dev/null; then alive+=("$pid"); fi
         done
         [ ${#alive[@]} -gt 0 ] || return 0
         pids=("${alive[@]}")
@@ -51,7 +52,7 @@ stop_daemons() {  # stop_daemons PIDFILE...
 
 show_logs() {
     for log in "$dir"/log/*; do
-        [ -f "$log" ] && { echo "== $log"; tail -n 40 "$log"; } >&2
+        if [ -f "$log" ]; then { echo "== $log"; tail -n 40 "$log"; } >&2; fi
     done
 }
 
@@ -60,7 +61,10 @@ start() {
     local run
     run=$(mktemp -d /tmp/glyphrank-slurm.XXXXXX)
     echo "$run" >"$dir/run-directory"
-    mkdir -p "$run/munge" "$run/spool" "$dir/state" "$dir/log"
+    # A new cluster each time: job ids start again at 1, so nothing of an earlier one may be
+    # recovered, and the logs are this cluster's alone.
+    rm -rf "$dir/state" "$dir/log"
+    mkdir -p "$run/munge" "$run/spool" "$run/tmp" "$dir/state" "$dir/log"
     chmod 700 "$run/munge"
     dd if=/dev/urandom of="$run/munge/munge.key" bs=1024 count=1 status=none
     chmod 400 "$run/munge/munge.key"
@@ -72,6 +76,8 @@ start() {
     cpus=$(nproc)
     memory=$(($(awk '/MemTotal/ { print $2 }' /proc/meminfo) / 1024 / 2))
     user=$(id -un)
+    # TmpFS is where PMIx makes each step's directory, named by job and step id alone: in the
+    # shared /tmp, one an earlier cluster left with the same ids fails the step's launch.
     cat >"$dir/slurm.conf" <<CONF
 ClusterName=glyphrank
 SlurmctldHost=localhost(127.0.0.1)
@@ -84,6 +90,7 @@ CredType=cred/munge
 AuthInfo=socket=$run/munge/munge.socket
 StateSaveLocation=$dir/state
 SlurmdSpoolDir=$run/spool
+TmpFS=$run/tmp
 SlurmctldPidFile=$run/slurmctld.pid
 SlurmdPidFile=$run/slurmd.pid
 SlurmctldLogFile=$dir/log/slurmctld.log
@@ -119,10 +126,34 @@ CONF
     return 1
 }
 
+# The PIDs of this cluster's step daemons, which run in slurmd's directory, its log's.
+step_daemons() {
+    local pid
+    for pid in $(pgrep -x slurmstepd); do
+        if [ "$(readlink "/proc/$pid/cwd" 2>/dev/null)" = "$dir/log" ]; then echo "$pid"; fi
+    done
+}
+
+# Cancels the jobs a test left behind and waits up to five seconds for their step daemons,
+# which would outlive slurmd, to end; kills those that have not.
+end_jobs() {  # end_jobs RUN_DIRECTORY
+    local pids=()
+    if [ -f "$1/slurmctld.pid" ] && kill -0 "$(cat "$1/slurmctld.pid")" 2>/dev/null; then
+        SLURM_CONF="$dir/slurm.conf" scancel --quiet --user="$(id -un)" || true
+    fi
+    for _ in $(seq 50); do
+        mapfile -t pids < <(step_daemons)
+        [ ${#pids[@]} -gt 0 ] || return 0
+        sleep 0.1
+    done
+    kill -9 "${pids[@]}" 2>/dev/null || true
+}
+
 stop() {
     [ -f "$dir/run-directory" ] || return 0
     local run
     run=$(cat "$dir/run-directory")
+    end_jobs "$run"
     stop_daemons "$run/slurmd.pid" "$run/slurmctld.pid" "$run/munged.pid"
     rm -rf "$run" "$dir/run-directory"
 }
