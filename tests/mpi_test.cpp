@@ -343,30 +343,57 @@ TEST(MpiAlone, ReaderGoneExits2) {
     EXPECT_EQ(result.err, "");
 }
 
-// The job script the README shows, submitted as a batch job that is waited for: its answer
-// file holds glyphrank's line.
+// The job script the README shows, submitted in `examples` as a batch job that is waited for,
+// with glyphrank's pages and arguments; extra environment goes to the job.
+test::RunOptions batch_job(const std::vector<std::string>& environment = {}) {
+    test::RunOptions batch;
+    batch.program = "sbatch";
+    batch.cwd = fs::path(GLYPHRANK_JOB_SCRIPT).parent_path().string();  // where the pages are
+    batch.environment = {"GLYPHRANK_MPI=" GLYPHRANK_MPI_BINARY, "OMPI_ALLOW_RUN_AS_ROOT=1",
+                         "OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1"};
+    batch.environment.insert(batch.environment.end(), environment.begin(), environment.end());
+    return batch;
+}
+
+// sbatch's words: wait for the job, three tasks, its log in dir; the answer into `answer`.
+std::vector<std::string> batch_words(const test::TempDir& dir, const std::string& log,
+                                     const std::string& answer) {
+    const std::string output = "--output=" + (dir.path() / log).string();
+    std::vector<std::string> words = {"--wait", "--quiet", "--ntasks=3", "--overcommit", output};
+    words.insert(words.end(), {GLYPHRANK_JOB_SCRIPT, "pages.txt", "10", "4", answer});
+    return words;
+}
+
+// Its answer file holds glyphrank's line.
 TEST(SlurmBatch, TheShippedJobScriptWritesTheAnswer) {
     const test::TempDir dir;
-    const std::string examples = fs::path(GLYPHRANK_JOB_SCRIPT).parent_path().string();
-    const std::string list = (fs::path(examples) / "pages.txt").string();
     test::RunOptions in_examples;
-    in_examples.cwd = examples;
-    const test::RunResult single = test::run_glyphrank({list, "10", "4"}, in_examples);
+    in_examples.cwd = batch_job().cwd;
+    const test::RunResult single = test::run_glyphrank({"pages.txt", "10", "4"}, in_examples);
     ASSERT_EQ(single.status, 0);
 
     const std::string answer = (dir.path() / "answer.txt").string();
-    test::RunOptions batch;
-    batch.program = "sbatch";
-    batch.cwd = examples;  // the list names its pages relative to its own directory
-    batch.environment = {"GLYPHRANK_MPI=" GLYPHRANK_MPI_BINARY, "OMPI_ALLOW_RUN_AS_ROOT=1",
-                         "OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1"};
     const test::RunResult submitted =
-        test::run_glyphrank({"--wait", "--quiet", "--ntasks=3", "--overcommit",
-                             "--output=" + (dir.path() / "job.log").string(), GLYPHRANK_JOB_SCRIPT,
-                             list, "10", "4", answer},
-                            batch);
+        test::run_glyphrank(batch_words(dir, "job.log", answer), batch_job());
     EXPECT_EQ(submitted.status, 0) << read_file(dir.path() / "job.log") << submitted.err;
-    EXPECT_EQ(read_file(answer), single.out);
+    EXPECT_EQ(read_file(answer), single.out) << read_file(dir.path() / "job.log");
+}
+
+// srun returns 0 when it cannot start the tasks (here PMIx cannot make the step's directory);
+// the job must fail all the same, and leave the answer as it was, absent or not.
+TEST(SlurmBatch, TasksThatCannotStartFailTheJob) {
+    const test::TempDir dir;
+    const std::string absent = (dir.path() / "absent.txt").string();
+    const std::string kept = dir.write("kept.txt", "an earlier answer\n");
+    const test::RunOptions no_start = batch_job({"SLURM_PMIX_TMPDIR=/nonexistent/glyphrank"});
+    test::Running first(batch_words(dir, "absent.log", absent), no_start);
+    test::Running second(batch_words(dir, "kept.log", kept), no_start);
+    const test::RunResult absent_job = first.wait();
+    const test::RunResult kept_job = second.wait();
+    EXPECT_EQ(absent_job.status, 125) << read_file(dir.path() / "absent.log") << absent_job.err;
+    EXPECT_FALSE(fs::exists(absent));
+    EXPECT_EQ(kept_job.status, 125) << read_file(dir.path() / "kept.log") << kept_job.err;
+    EXPECT_EQ(read_file(kept), "an earlier answer\n");
 }
 
 }  // namespace
