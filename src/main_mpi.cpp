@@ -279,12 +279,8 @@ int merge_candidates(int rank, int ranks, Shortlist& candidates) {
 int write_answer(const Glyph& glyph, const Options& options) {
     if (!options.to_file) return glyph.write_line(stdout) ? EXIT_PRINTED : EXIT_USAGE_OR_OUTPUT;
     OutputFile file(options.output);
-    if (!file.open()) return EXIT_USAGE_OR_OUTPUT;
-    if (!glyph.write_line(file.stream())) {
-        file.discard();
-        return EXIT_USAGE_OR_OUTPUT;
-    }
-    return file.commit() ? EXIT_PRINTED : EXIT_USAGE_OR_OUTPUT;
+    const bool written = file.write_whole([&](std::FILE* out) { return glyph.write_line(out); });
+    return written ? EXIT_PRINTED : EXIT_USAGE_OR_OUTPUT;
 }
 
 int print_glyph_of_rank(int rank, int ranks, const Options& options) {

@@ -99,15 +99,7 @@ int cannot_write(const std::string& what, int error) {
 template <class Write>
 int write_file(const std::string& path, Write write) {
     OutputFile file(path);
-    if (!file.open()) return cannot_write(path, file.error());
-    errno = 0;
-    if (!write(file.stream())) {
-        const int error = errno != 0 ? errno : EIO;
-        file.discard();
-        return cannot_write(path, error);
-    }
-    if (!file.commit()) return cannot_write(path, file.error());
-    return EXIT_PRINTED;
+    return file.write_whole(write) ? EXIT_PRINTED : cannot_write(path, file.error());
 }
 
 int write_pictures(const LocatedGlyph& found, const Options& options) {

@@ -12,6 +12,7 @@
 // checked. A program killed while it writes leaves the temporary behind.
 #pragma once
 
+#include <cerrno>
 #include <cstdio>
 #include <string>
 
@@ -32,6 +33,15 @@ class OutputFile {
     bool commit();
     // Gives up: the temporary is removed and the name left as it was.
     void discard();
+    // The whole of it: open(), write(stream()) (false when it failed, errno telling why), then
+    // commit(); false on any failure, with error() set and the name as it was.
+    template <class Write>
+    bool write_whole(Write write) {
+        if (!open()) return false;
+        errno = 0;
+        if (!write(stream_)) return fail();
+        return commit();
+    }
 
     // The errno of the failure.
     int error() const { return error_; }

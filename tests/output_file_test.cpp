@@ -24,11 +24,10 @@ using test::read_file;
 
 bool write_all(const std::string& path, const std::string& text, int* error = nullptr) {
     OutputFile file(path);
-    bool done = file.open();
-    if (done) {
-        std::fputs(text.c_str(), file.stream());  // a failed write shows in the commit
-        done = file.commit();
-    }
+    const bool done = file.write_whole([&](std::FILE* out) {
+        std::fputs(text.c_str(), out);
+        return true;  // a failed write must show in the commit
+    });
     if (error != nullptr) *error = file.error();
     return done;
 }
