@@ -106,20 +106,21 @@ void ImageColor::sort_members() {
     }
 }
 
-// Whether the component's glyph can be smaller than bound, judged by its first row alone
-// (most glyphs differ from the bound there), or whole where it fills its box.
+// Whether the component's glyph can be smaller than bound, or equal to it where such a glyph is
+// kept, judged by its first row alone (most glyphs differ from the bound there), or whole where
+// it fills its box.
 bool ImageColor::may_precede(const ClosedComponent& component, const Glyph& bound,
-                             std::size_t bound_cuts) {
+                             std::size_t bound_cuts, bool equal_kept) {
     if (solid(component.box)) {
         const std::int32_t area = component.box.area;
         if (solid_answer_.cuts != bound_cuts || solid_answer_.area != area) {
             InkOrder glyph(bound);
             glyph.ink(0, area);
-            const Glyph::Order order = glyph.finish(area);
-            solid_answer_ = {bound_cuts, area,
-                             order == Glyph::Order::Prefix || order == Glyph::Order::Less};
+            solid_answer_ = {bound_cuts, area, glyph.finish(area)};
         }
-        return solid_answer_.may_precede;
+        const Glyph::Order order = solid_answer_.order;
+        return order == Glyph::Order::Prefix || order == Glyph::Order::Less ||
+               (order == Glyph::Order::Equal && equal_kept);
     }
     std::span<const RowRun> runs = component.first_row;
     if (runs.size() > 1) {  // pieces joined below come in no order: mostly few
@@ -134,7 +135,8 @@ bool ImageColor::may_precede(const ClosedComponent& component, const Glyph& boun
         if (!first_row.ink(run.first - box.min_x, run.end - run.first)) break;
     }
     // The first row is a prefix of the glyph: unless it is a proper prefix of the bound too,
-    // it decides.
+    // it decides. Equal to the whole bound, it leaves the glyph longer: a component one row
+    // high fills its box and was judged above.
     const Glyph::Order order = first_row.finish(box.max_x - box.min_x + 1);
     return order == Glyph::Order::Prefix || order == Glyph::Order::Less;
 }

@@ -69,8 +69,9 @@ class ImageColor {
 
     // Adds the glyph of every component of more than min_area pixels to candidates, each as
     // soon as the component is complete; the shortlist keeps those that can still be the
-    // answer. Candidates is a Shortlist, or a list with the same ranked(), bound() (a Glyph) and
-    // add(glyph, box, seed) that keeps more of each glyph. Takes the ink: it reads once.
+    // answer. Candidates is a Shortlist, or a list with the same ranked(), bound() (a Glyph),
+    // keeps_equal(seed) and add(glyph, box, seed) that keeps more of each glyph. Takes the
+    // ink: it reads once.
     template <class Candidates>
     void process_image(Candidates& candidates, std::int32_t min_area);
 
@@ -87,7 +88,9 @@ class ImageColor {
 
     // bound_cuts: how many times the list was cut when bound became its bound, so that the
     // answer for a component that fills its box is known again while the bound stays.
-    bool may_precede(const ClosedComponent& component, const Glyph& bound, std::size_t bound_cuts);
+    // equal_kept: whether a glyph equal to the bound is still kept from this component.
+    bool may_precede(const ClosedComponent& component, const Glyph& bound, std::size_t bound_cuts,
+                     bool equal_kept);
     Glyph encode_glyph(const ClosedComponent& component);
     void sort_members();
 
@@ -98,14 +101,14 @@ class ImageColor {
     // or, for a small component, its pixels row by row (small_ set)
     std::uint64_t small_set_[InkBits::SMALL_BOX] = {};
     bool small_ = false;
-    // The last answer of may_precede for a component that fills its box: many do (dots, bars),
-    // and the bound changes only when the list is cut.
+    // The last order against the bound found for a component that fills its box: many do
+    // (dots, bars), and the bound changes only when the list is cut.
     struct SolidAnswer {
         std::size_t cuts;
         std::int32_t area;
-        bool may_precede;
+        Glyph::Order order;
     };
-    SolidAnswer solid_answer_ = {SIZE_MAX, -1, false};
+    SolidAnswer solid_answer_ = {SIZE_MAX, -1, Glyph::Order::Greater};
     std::vector<RowRun> found_;   // scratch of the fill and of the first-row test
     std::vector<Member> sorted_;  // scratch of sort_members
     std::vector<std::size_t> row_counts_;
@@ -113,10 +116,11 @@ class ImageColor {
 
 template <class Candidates>
 void ImageColor::process_image(Candidates& candidates, std::int32_t min_area) {
-    solid_answer_ = {SIZE_MAX, -1, false};  // another list may bring another bound
+    solid_answer_ = {SIZE_MAX, -1, Glyph::Order::Greater};  // another list, another bound
     components_.label(ink_, [&](const ClosedComponent& component) {
         if (component.box.area <= min_area) return;
-        if (candidates.ranked() && !may_precede(component, candidates.bound(), candidates.cuts())) {
+        if (candidates.ranked() && !may_precede(component, candidates.bound(), candidates.cuts(),
+                                                candidates.keeps_equal(component.seed))) {
             return;
         }
         candidates.add(encode_glyph(component), component.box, component.seed);

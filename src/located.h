@@ -58,6 +58,11 @@ class LocatedShortlist {
     bool ranked() const { return list_.ranked(); }
     const Glyph& bound() const { return list_.bound().glyph; }
     std::size_t cuts() const { return list_.cuts(); }
+    // A glyph equal to the bound's is kept from a component that comes before the bound's own:
+    // components are not judged in the order of their first pixels.
+    bool keeps_equal(std::int64_t seed) const {
+        return Origin{images_ - 1, seed, {}, nullptr} < list_.bound().origin;
+    }
     void add(Glyph glyph, const Extent& box, std::int64_t seed) {
         list_.add({std::move(glyph), {images_ - 1, seed, box, name_}});
     }

@@ -70,6 +70,9 @@ class BasicShortlist {
             cut();
         }
     }
+    // Whether a glyph equal to the bound's, from the component whose first pixel is seed, would
+    // still be kept: never by a list of plain glyphs, where equal glyphs are one.
+    bool keeps_equal(std::int64_t) const requires std::same_as<Entry, Glyph> { return false; }
     // A component's glyph, as process_image gives it with the component's box and first pixel;
     // a list of plain glyphs keeps nothing of where it came from.
     void add(Glyph glyph, const Extent&, std::int64_t) requires std::same_as<Entry, Glyph> {

@@ -284,6 +284,7 @@ struct EveryGlyph {
     bool ranked() const { return false; }
     const Glyph& bound() const { return none; }
     std::size_t cuts() const { return 0; }
+    bool keeps_equal(std::int64_t) const { return true; }
     void add(const Glyph& glyph, const Extent&, std::int64_t seed) {
         found.push_back({seed, glyph.text()});
     }

@@ -132,6 +132,38 @@ TEST(Show, EqualGlyphsShowTheirFirstOccurrence) {
     EXPECT_EQ(from_fifo.header, (std::vector<std::string>{c, "0", "2", "3", "1", "3"}));
 }
 
+// Components are judged as they complete, not in the order of their first pixels: on this
+// page the bar in column 0 (a head) waits for the long bar beside it, which starts earlier
+// but is no part of it, while the equal bar further right is done. With K = 1 the first bar
+// found becomes the bound at once; the earlier one, equal to it, must still be shown.
+TEST(Show, EqualGlyphsJudgedOutOfOrderShowTheFirst) {
+    const test::TempDir dir;
+    // The first bar in column 0, the long one beside it, the equal bar further right.
+    // clang-format off
+    const std::string pixels = test::raster({
+        "........",
+        "........",
+        "........",
+        "........",
+        ".#......",
+        "##......",
+        "##...#..",
+        "##...#..",
+        ".#...#..",
+        ".#......",
+        ".#......",
+        "........",
+    });
+    // clang-format on
+    const std::string page = dir.write("page.pgm", test::pgm(8, 12, pixels));
+    const std::string list = dir.write("list.txt", page + "\n");
+    const test::RunResult result = run_show({list, "1", "2"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    const Shown bar = parse(result.out);
+    EXPECT_EQ(bar.header, (std::vector<std::string>{page, "0", "5", "1", "3", "3"}));
+    EXPECT_EQ(bar.picture, (std::vector<std::string>{"#", "#", "#"}));
+}
+
 struct Rgb {
     int r, g, b;
     bool operator==(const Rgb&) const = default;
