@@ -1,17 +1,29 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# A single-node Slurm cluster for the tests, from Debian's packages (slurmctld, slurmd,
-# slurm-client, munge), with its configuration, state and logs in a directory of its own and
-# its sockets, key and spool in a short temporary one (a socket's path is limited to 107
-# bytes):
+# A Slurm cluster of three nodes on this one machine for the tests, from Debian's packages
+# (slurmctld, slurmd, slurm-client, munge), with its configuration, state and logs in a
+# directory of its own and its sockets, key and spool in a short temporary one (a socket's
+# path is limited to 107 bytes):
 #
-#     cluster.sh start DIR    starts munged, slurmctld and slurmd and waits until the node
-#                             takes jobs; prints the SLURM_CONF to export
+#     cluster.sh start DIR    starts munged, slurmctld and a slurmd for each of the nodes n1,
+#                             n2 and n3, and waits until all three take jobs; prints the
+#                             SLURM_CONF to export
 #     cluster.sh stop DIR     stops them and removes the temporary directory (harmless when
 #                             nothing runs)
 #
-# The daemons run as the user who starts them; slurmd must be root to start jobs, so this
-# needs root. A cluster that cannot be started fails with the daemons' logs on standard error.
+# The nodes must look like separate machines to what runs on them, or a job across them would
+# test only what works on one host: Open MPI joins the processes of one host by shared memory
+# and those of different hosts by the network (TCP here, over the machine's interface). So
+# each slurmd runs in mount and UTS namespaces of its own (unshare), with the node's name as
+# its host name, and with a directory of its own bound over the one path where every node
+# keeps what must not be shared: the jobs' temporary directory (TmpFS), in which Slurm's PMIx
+# plugin makes each step's directory, and the PMIx clients' directory (PMIxCliTmpDirBase).
+# Slurm 22.05 names those by job and step alone, so three nodes on one host would collide in
+# them. Each node listens on a port of its own at 127.0.0.1.
+#
+# The daemons run as the user who starts them; slurmd must be root to start jobs, and making
+# namespaces needs root too. A cluster that cannot be started fails with the daemons' logs on
+# standard error.
 set -euo pipefail
 
 usage() {
@@ -23,9 +35,18 @@ action=$1
 mkdir -p "$2"
 dir=$(realpath "$2")
 
-# A TCP port that nothing listens on now.
-free_port() {
-    python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
+NODES=(n1 n2 n3)
+
+# COUNT distinct TCP ports that nothing listens on now, one a line: every socket is held until
+# all are bound, so that no two ports are the same.
+free_ports() {  # free_ports COUNT
+    python3 -c '
+import socket, sys
+held = [socket.socket() for _ in range(int(sys.argv[1]))]
+for s in held:
+    s.bind(("127.0.0.1", 0))
+print("\n".join(str(s.getsockname()[1]) for s in held))
+' "$1"
 }
 
 # Asks the daemons of the PID files given to stop, all at once (each takes a second or two),
@@ -56,15 +77,26 @@ show_logs() {
     done
 }
 
+# Whether all the nodes take jobs: slurmctld counts them idle.
+nodes_idle() {
+    [ "$(sinfo -h -N -o '%N %t' 2>/dev/null | grep -c ' idle$')" -eq ${#NODES[@]} ]
+}
+
 start() {
     stop  # whatever an earlier start left running
+    # Open MPI leaves loopback out between hosts: the nodes need another interface.
+    if ! ip -o -4 addr show scope global | grep -q .; then
+        echo "cluster.sh: no network interface but loopback, so processes on two nodes" \
+            "could not reach each other" >&2
+        return 1
+    fi
     local run
     run=$(mktemp -d /tmp/glyphrank-slurm.XXXXXX)
     echo "$run" >"$dir/run-directory"
     # A new cluster each time: job ids start again at 1, so nothing of an earlier one may be
     # recovered, and the logs are this cluster's alone.
     rm -rf "$dir/state" "$dir/log"
-    mkdir -p "$run/munge" "$run/spool" "$run/tmp" "$dir/state" "$dir/log"
+    mkdir -p "$run/munge" "$run/node" "$dir/state" "$dir/log"
     chmod 700 "$run/munge"
     dd if=/dev/urandom of="$run/munge/munge.key" bs=1024 count=1 status=none
     chmod 400 "$run/munge/munge.key"
@@ -72,29 +104,30 @@ start() {
         --pid-file="$run/munged.pid" --log-file="$dir/log/munged.log" \
         --seed-file="$run/munge/munged.seed"
 
-    local cpus memory user
+    local cpus memory user ports
     cpus=$(nproc)
-    memory=$(($(awk '/MemTotal/ { print $2 }' /proc/meminfo) / 1024 / 2))
+    memory=$(($(awk '/MemTotal/ { print $2 }' /proc/meminfo) / 1024 / 2 / ${#NODES[@]}))
     user=$(id -un)
-    # TmpFS is where PMIx makes each step's directory, named by job and step id alone: in the
-    # shared /tmp, one an earlier cluster left with the same ids fails the step's launch.
+    mapfile -t ports < <(free_ports $((2 + ${#NODES[@]})))
+    # $run/node is where each node finds its own directory (see the top); spool, PID file and
+    # log are told apart by the node's name (%n).
     cat >"$dir/slurm.conf" <<CONF
 ClusterName=glyphrank
 SlurmctldHost=localhost(127.0.0.1)
-SlurmctldPort=$(free_port)
-SlurmdPort=$(free_port)
+SlurmctldPort=${ports[0]}
+SlurmdPort=${ports[1]}
 SlurmUser=$user
 SlurmdUser=$user
 AuthType=auth/munge
 CredType=cred/munge
 AuthInfo=socket=$run/munge/munge.socket
 StateSaveLocation=$dir/state
-SlurmdSpoolDir=$run/spool
-TmpFS=$run/tmp
+SlurmdSpoolDir=$run/spool-%n
+TmpFS=$run/node/tmp
 SlurmctldPidFile=$run/slurmctld.pid
-SlurmdPidFile=$run/slurmd.pid
+SlurmdPidFile=$run/slurmd-%n.pid
 SlurmctldLogFile=$dir/log/slurmctld.log
-SlurmdLogFile=$dir/log/slurmd.log
+SlurmdLogFile=$dir/log/slurmd-%n.log
 ProctrackType=proctrack/linuxproc
 TaskPlugin=task/none
 SwitchType=switch/none
@@ -106,27 +139,39 @@ ReturnToService=2
 KillOnBadExit=1
 JobAcctGatherType=jobacct_gather/none
 AccountingStorageType=accounting_storage/none
-NodeName=localhost NodeAddr=127.0.0.1 CPUs=$cpus RealMemory=$memory State=UNKNOWN
-PartitionName=tests Nodes=localhost Default=YES MaxTime=INFINITE State=UP OverSubscribe=FORCE:16
 CONF
+    local i node
+    for i in "${!NODES[@]}"; do
+        echo "NodeName=${NODES[$i]} NodeAddr=127.0.0.1 Port=${ports[$((2 + i))]}" \
+            "CPUs=$cpus RealMemory=$memory State=UNKNOWN" >>"$dir/slurm.conf"
+    done
+    echo "PartitionName=tests Nodes=n[1-${#NODES[@]}] Default=YES MaxTime=INFINITE State=UP" \
+        "OverSubscribe=FORCE:16" >>"$dir/slurm.conf"
+    echo "PMIxCliTmpDirBase=$run/node/pmix" >"$dir/mpi.conf"
     export SLURM_CONF="$dir/slurm.conf"
     slurmctld -i
-    slurmd -N localhost
-    # The node takes jobs once slurmctld counts it idle.
+    for node in "${NODES[@]}"; do
+        mkdir -p "$run/nodes/$node/tmp" "$run/nodes/$node/pmix" "$run/spool-$node"
+        # shellcheck disable=SC2016  # expanded by the shell inside the namespaces
+        unshare --mount --uts --propagation private /bin/sh -c \
+            'hostname "$1" && mount --bind "$2" "$3" && exec slurmd -N "$1"' \
+            sh "$node" "$run/nodes/$node" "$run/node"
+    done
     for _ in $(seq 150); do
-        if sinfo -h -n localhost -o %t 2>/dev/null | grep -qx idle; then
+        if nodes_idle; then
             echo "SLURM_CONF=$SLURM_CONF"
             return 0
         fi
         sleep 0.2
     done
-    echo "cluster.sh: the Slurm node did not come up" >&2
+    echo "cluster.sh: the Slurm nodes did not come up" >&2
+    sinfo -N >&2 || true
     show_logs
     stop
     return 1
 }
 
-# The PIDs of this cluster's step daemons, which run in slurmd's directory, its log's.
+# The PIDs of this cluster's step daemons, which run in slurmd's directory, its logs'.
 step_daemons() {
     local pid
     for pid in $(pgrep -x slurmstepd); do
@@ -151,10 +196,11 @@ end_jobs() {  # end_jobs RUN_DIRECTORY
 
 stop() {
     [ -f "$dir/run-directory" ] || return 0
-    local run
+    local run node pid_files=()
     run=$(cat "$dir/run-directory")
     end_jobs "$run"
-    stop_daemons "$run/slurmd.pid" "$run/slurmctld.pid" "$run/munged.pid"
+    for node in "${NODES[@]}"; do pid_files+=("$run/slurmd-$node.pid"); done
+    stop_daemons "${pid_files[@]}" "$run/slurmctld.pid" "$run/munged.pid"
     rm -rf "$run" "$dir/run-directory"
 }
 
