@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <utility>
 
-void Components::label_rows(const InkBits& bits) {
+void Components::label_rows(const InkBits& bits, const WorkBreak& work_break) {
     width_ = bits.width;
     above_.assign(1, PAST_ROW);
     spans_.clear();
@@ -20,6 +20,7 @@ void Components::label_rows(const InkBits& bits) {
     column_0_head_ = NONE;
     above_column_0_ = false;
     for (std::int32_t y = 0; y < bits.height; ++y) {
+        if (y % ROWS_BETWEEN_BREAKS == ROWS_BETWEEN_BREAKS - 1 && work_break) work_break();
         run_count_ = bits.row_runs(y, runs_);
         if (y == 0) {
             label_row_0();

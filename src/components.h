@@ -60,12 +60,12 @@ struct ClosedComponent {
 class Components {
   public:
     // Labels the ink of bits, rows in order, and calls closed(component) for every component
-    // as soon as it is complete, in no particular order.
+    // as soon as it is complete, in no particular order; work_break every few hundred rows.
     template <class Closed>
-    void label(const InkBits& bits, Closed&& closed) {
+    void label(const InkBits& bits, Closed&& closed, const WorkBreak& work_break) {
         closed_ = {&closed,
                    [](void* f, const ClosedComponent& c) { (*static_cast<Closed*>(f))(c); }};
-        label_rows(bits);
+        label_rows(bits, work_break);
     }
 
   private:
@@ -121,7 +121,10 @@ class Components {
         void (*call)(void*, const ClosedComponent&);
     };
 
-    void label_rows(const InkBits& bits);
+    // Rows labeled between two calls of the work break.
+    static constexpr std::int32_t ROWS_BETWEEN_BREAKS = 256;
+
+    void label_rows(const InkBits& bits, const WorkBreak& work_break);
     void label_row_0();
     void label_column_0(std::int32_t y, bool column_0);
     void label_row_1();

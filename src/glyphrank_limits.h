@@ -4,6 +4,7 @@
 #pragma once
 
 #include <bit>
+#include <chrono>
 #include <climits>
 #include <cstddef>
 #include <cstdint>
@@ -53,6 +54,10 @@ inline constexpr std::uint64_t MESSAGE_PIECE = std::uint64_t{1} << 20;
 // The smallest piece of a list that an MPI process takes, in bytes: a name or two, so that at
 // the end of a list no process waits for another's last few images.
 inline constexpr std::int64_t LIST_PIECE = 64;
+// Process 0 of an MPI job looks for the others' requests for pieces at most this often: often
+// enough that a process seldom waits long for its next piece (a process asks a few dozen
+// times in a job), seldom enough that looking costs nothing beside the work.
+inline constexpr std::chrono::microseconds HAND_OUT_INTERVAL{200};
 // A list that cannot be read in pieces (a pipe) is handed out by process 0 in batches of names
 // of at most this many bytes: every process holds one batch, however long the list.
 inline constexpr std::size_t NAME_BATCH = std::size_t{1} << 20;

@@ -29,6 +29,7 @@
 
 #include <cstdint>
 #include <istream>
+#include <utility>
 #include <vector>
 
 #include "components.h"
@@ -82,6 +83,9 @@ class ImageColor {
     // The ink as the reader keeps it: a bit a pixel; the bytes themselves are not kept.
     const InkBits& ink() const { return ink_; }
 
+    // Called now and then while each image is read and labeled, from now on (see WorkBreak).
+    void set_work_break(WorkBreak work_break) { work_break_ = std::move(work_break); }
+
   private:
     // A run of a component's pixels.
     using Member = InkBits::Filled;
@@ -95,6 +99,7 @@ class ImageColor {
     void sort_members();
 
     InkBits ink_;
+    WorkBreak work_break_;
     Components components_;
     GlyphBuilder builder_;
     std::vector<Member> members_;  // the current component's runs, in row-major order
@@ -117,12 +122,16 @@ class ImageColor {
 template <class Candidates>
 void ImageColor::process_image(Candidates& candidates, std::int32_t min_area) {
     solid_answer_ = {SIZE_MAX, -1, Glyph::Order::Greater};  // another list, another bound
-    components_.label(ink_, [&](const ClosedComponent& component) {
-        if (component.box.area <= min_area) return;
-        if (candidates.ranked() && !may_precede(component, candidates.bound(), candidates.cuts(),
-                                                candidates.keeps_equal(component.seed))) {
-            return;
-        }
-        candidates.add(encode_glyph(component), component.box, component.seed);
-    });
+    components_.label(
+        ink_,
+        [&](const ClosedComponent& component) {
+            if (component.box.area <= min_area) return;
+            if (candidates.ranked() &&
+                !may_precede(component, candidates.bound(), candidates.cuts(),
+                             candidates.keeps_equal(component.seed))) {
+                return;
+            }
+            candidates.add(encode_glyph(component), component.box, component.seed);
+        },
+        work_break_);
 }

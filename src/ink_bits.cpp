@@ -72,7 +72,7 @@ void BuildMask::scan(InkBits& bits, const std::uint8_t* bytes, std::int32_t coun
 #endif
 
 template <class Mask>
-void read_with(std::istream& in, std::int64_t claimed, InkBits& bits) {
+void read_with(std::istream& in, std::int64_t claimed, InkBits& bits, const WorkBreak& work_break) {
     const std::int64_t capacity = std::min(claimed, CHUNK);
     // Value-initialised: the bytes past a short read are looked at, though never used. Room to
     // start a block-aligned buffer anywhere within a block.
@@ -104,6 +104,7 @@ void read_with(std::istream& in, std::int64_t claimed, InkBits& bits) {
             }
         }
         bits.bytes += count;
+        if (work_break) work_break();
         if (!in) break;
         if (first) {
             const std::streamoff at = in.tellg();  // -1 where the stream cannot tell
@@ -403,9 +404,10 @@ bool InkBits::find_small_set(std::int32_t x, std::int32_t y, std::int32_t left, 
     return false;
 }
 
-void read_ink_bits(std::istream& in, std::int64_t claimed, InkBits& bits) {
+void read_ink_bits(std::istream& in, std::int64_t claimed, InkBits& bits,
+                   const WorkBreak& work_break) {
 #if defined(GLYPHRANK_HAS_AVX2)
-    if (avx2_available()) return read_with<Avx2Mask>(in, claimed, bits);
+    if (avx2_available()) return read_with<Avx2Mask>(in, claimed, bits, work_break);
 #endif
-    read_with<BuildMask>(in, claimed, bits);
+    read_with<BuildMask>(in, claimed, bits, work_break);
 }

@@ -18,10 +18,16 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <functional>
 #include <istream>
 #include <vector>
 
 #include "page_array.h"
+
+// Called now and then while an image is read and labeled, between pieces of the work (a chunk
+// of the raster read, a few hundred rows labeled): a driver that must answer other processes
+// while it works answers them there. Empty: no calls.
+using WorkBreak = std::function<void()>;
 
 // Ink pixels first..end - 1 of one row.
 struct RowRun {
@@ -136,5 +142,6 @@ class InkBits {
 // Reads up to `claimed` raster bytes (rows of bits.width bytes) from the stream into bits,
 // which must be clear but for its width, one bit a byte, set for the byte 0. The bytes pass
 // through a small buffer that stays in cache. A raster cut short by the end of the file or a
-// read error ends where the bytes end.
-void read_ink_bits(std::istream& in, std::int64_t claimed, InkBits& bits);
+// read error ends where the bytes end. Calls work_break after every chunk.
+void read_ink_bits(std::istream& in, std::int64_t claimed, InkBits& bits,
+                   const WorkBreak& work_break);

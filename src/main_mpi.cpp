@@ -4,10 +4,10 @@
 // spread over the processes of an MPI job, with the same line and the same exit status.
 //
 // No process holds the whole list. A list that is a regular file every process can open is
-// read by all of them, in pieces (byte ranges) that a counter held by process 0 hands out as
-// processes become free (one-sided fetch-and-add). Any other list (a pipe) is read by process
-// 0 and handed out in batches of names. Every process keeps its k + 1 smallest glyphs as
-// glyphrank does; a binomial tree of pairwise merges brings the k + 1 smallest of all to
+// read by all of them, in pieces (byte ranges) that process 0 hands out as processes become
+// free (mpi/hand_out.h). Any other list (a pipe) is read by process 0 and handed out in
+// batches of names, each name of a batch in the same way. Every process keeps its k + 1 smallest
+// glyphs as glyphrank does; a binomial tree of pairwise merges brings the k + 1 smallest of all to
 // process 0. Only once every process has finished its work does process 0 write the line: to
 // standard output, or with -o into FILE, whole or not at all. After every stage the processes
 // agree on whether one ran out of memory, and all of them return the status process 0 reached.
@@ -27,6 +27,8 @@
 #include "glyphrank_limits.h"
 #include "list.h"
 #include "merge.h"
+#include "mpi/hand_out.h"
+#include "mpi/session.h"
 #include "output_file.h"
 
 namespace {
@@ -64,51 +66,6 @@ void in_pieces(std::uint64_t size, Move move) {
         move(at, static_cast<int>(std::min(PIECE, size - at)));
     }
 }
-
-class MpiSession {
-  public:
-    MpiSession(int& argc, char**& argv) { MPI_Init(&argc, &argv); }
-    ~MpiSession() { MPI_Finalize(); }
-    MpiSession(const MpiSession&) = delete;
-    MpiSession& operator=(const MpiSession&) = delete;
-};
-
-// A number held by process 0 for all, which each process takes and advances by one.
-class SharedCounter {
-  public:
-    explicit SharedCounter(int rank) : rank_(rank) {
-        const MPI_Aint size = rank == 0 ? sizeof(std::int64_t) : 0;
-        MPI_Win_allocate(size, sizeof(std::int64_t), MPI_INFO_NULL, MPI_COMM_WORLD, &value_,
-                         &window_);
-        reset();
-        MPI_Barrier(MPI_COMM_WORLD);
-    }
-    ~SharedCounter() { MPI_Win_free(&window_); }
-    SharedCounter(const SharedCounter&) = delete;
-    SharedCounter& operator=(const SharedCounter&) = delete;
-
-    std::int64_t take() {
-        const std::int64_t one = 1;
-        std::int64_t taken = 0;
-        MPI_Win_lock(MPI_LOCK_SHARED, 0, 0, window_);
-        MPI_Fetch_and_op(&one, &taken, MPI_INT64_T, 0, 0, MPI_SUM, window_);
-        MPI_Win_unlock(0, window_);
-        return taken;
-    }
-
-    // Back to 0, by process 0, while no process takes.
-    void reset() {
-        if (rank_ != 0) return;
-        MPI_Win_lock(MPI_LOCK_EXCLUSIVE, 0, 0, window_);
-        *value_ = 0;
-        MPI_Win_unlock(0, window_);
-    }
-
-  private:
-    int rank_;
-    std::int64_t* value_ = nullptr;
-    MPI_Win window_ = MPI_WIN_NULL;
-};
 
 // The highest status of all processes, on every process.
 int agree(int status) {
@@ -186,19 +143,23 @@ bool open_list_in_pieces(int rank, const std::string& path, std::filebuf& list,
 // Every process takes pieces of the list as it becomes free and adds their images.
 int handle_pieces(int rank, int ranks, std::filebuf& list, std::int64_t bytes,
                   std::int32_t min_area, Shortlist& candidates) {
-    SharedCounter next(rank);
+    PieceSchedule schedule(bytes, ranks, limits::LIST_PIECE);
+    std::int64_t next = 0;
+    HandOut pieces(rank, ranks, [&] { return schedule.piece(next++); });
     const int status = unless_out_of_memory([&] {
         std::ifstream image_file;
         ImageColor image;
-        PieceSchedule schedule(bytes, ranks, limits::LIST_PIECE);
-        for (;;) {
-            const PieceSchedule::Piece piece = schedule.piece(next.take());
-            if (piece.begin == piece.end) break;
+        image.set_work_break([&] { pieces.serve(); });
+        for (HandOut::Piece piece = pieces.take(); piece.begin < piece.end; piece = pieces.take()) {
             ListReader names(list, piece.begin, piece.end);
-            while (names.next()) add_image(image_file, image, names.name(), candidates, min_area);
+            while (names.next()) {
+                pieces.serve();
+                add_image(image_file, image, names.name(), candidates, min_area);
+            }
         }
         candidates.finish();
     });
+    pieces.finish();
     return agree(status);
 }
 
@@ -215,9 +176,8 @@ std::string read_batch(ListReader& names) {
 
 // Process 0 reads the list and hands its names out in batches; every process takes names of
 // each batch as it becomes free and adds their images.
-int handle_batches(int rank, const std::string& path, std::int32_t min_area,
+int handle_batches(int rank, int ranks, const std::string& path, std::int32_t min_area,
                    Shortlist& candidates) {
-    SharedCounter next(rank);
     std::ifstream list;
     if (rank == 0) list.open(path);
     ListReader names(*list.rdbuf());
@@ -232,17 +192,28 @@ int handle_batches(int rank, const std::string& path, std::int32_t min_area,
             status = EXIT_OUT_OF_MEMORY;
         }
         const bool last = batch.empty();
-        for (std::int64_t i = status == EXIT_PRINTED ? next.take() : INT64_MAX;
-             i < static_cast<std::int64_t>(batch.size()); i = next.take()) {
+        // A piece is one name of the batch: [i, i + 1).
+        const auto count = static_cast<std::int64_t>(batch.size());
+        std::int64_t next = 0;
+        HandOut names_of_batch(rank, ranks, [&]() -> HandOut::Piece {
+            if (next >= count) return {count, count};
+            ++next;
+            return {next - 1, next};
+        });
+        image.set_work_break([&] { names_of_batch.serve(); });
+        if (status == EXIT_PRINTED) {
             status = unless_out_of_memory([&] {
-                add_image(image_file, image, batch[static_cast<std::size_t>(i)], candidates,
-                          min_area);
+                for (HandOut::Piece name = names_of_batch.take(); name.begin < name.end;
+                     name = names_of_batch.take()) {
+                    names_of_batch.serve();
+                    add_image(image_file, image, batch[static_cast<std::size_t>(name.begin)],
+                              candidates, min_area);
+                }
             });
-            if (status != EXIT_PRINTED) break;
         }
-        // Also the point where no process takes any more: the counter starts again.
+        names_of_batch.finish();
+        image.set_work_break({});
         status = agree(status);
-        next.reset();
         if (status != EXIT_PRINTED) return status;
         if (last) break;
     }
@@ -291,7 +262,7 @@ int print_glyph_of_rank(int rank, int ranks, const Options& options) {
     const int handled =
         open_list_in_pieces(rank, arguments.list, list, bytes)
             ? handle_pieces(rank, ranks, list, bytes, arguments.min_area, candidates)
-            : handle_batches(rank, arguments.list, arguments.min_area, candidates);
+            : handle_batches(rank, ranks, arguments.list, arguments.min_area, candidates);
     if (handled != EXIT_PRINTED) return EXIT_OUT_OF_MEMORY;
     // Past the merge's agreement every process has finished its work: only then may the line
     // appear.

@@ -1,21 +1,26 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The glyphrank authors
-// glyphrank-mpi under the real launchers, Open MPI's mpirun and Slurm's srun, with 1 to 4
+// glyphrank-mpi under the real launchers, Open MPI's mpirun and Slurm's srun, with 1 to 6
 // processes, against glyphrank on the same runs: the same standard output, byte for byte, and
 // the same exit status; the answer written into a file whole or not at all; lists of any
-// shape; a process that dies. The srun tests need the single-node cluster that the test
-// fixture starts (tests/slurm/cluster.sh), and a batch job runs the shipped job script.
+// shape; a process that dies. The Slurm tests need the cluster of three nodes that the test
+// fixture starts (tests/slurm/cluster.sh): jobs run across its nodes, which are separate hosts
+// to Open MPI, as on an Ethernet cluster, under srun, under mpirun inside an allocation, and
+// as a batch job of the shipped job script. No test sets an MCA parameter unless it tests one:
+// what runs is what a user runs with Open MPI as installed.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <sstream>
 #include <thread>
 
 #include "generate.h"
@@ -27,23 +32,34 @@ namespace fs = std::filesystem;
 using test::names_in;
 using test::read_file;
 
-enum class Launcher { Mpirun, Srun };
+// mpirun on this machine; srun across the cluster's nodes; mpirun inside an allocation of them.
+enum class Launcher { Mpirun, Srun, MpirunInAllocation };
 
 struct Job {
     Launcher launcher;
     int processes;
+    int nodes = 1;  // under Slurm
 };
 
 // The words that start the job, before the program; extra go between them and the program.
 std::vector<std::string> launch_words(const Job& job, const std::vector<std::string>& extra = {}) {
     std::vector<std::string> words;
     const std::string n = std::to_string(job.processes);
-    if (job.launcher == Launcher::Mpirun) {
-        words = {"mpirun", "-n", n, "--oversubscribe"};
-    } else {
-        // More tasks than the node has cores, the whole step ended when one task fails, and
-        // nothing said about waiting for the node.
-        words = {"srun", "--quiet", "--mpi=pmix", "-n", n, "--overcommit", "--kill-on-bad-exit=1"};
+    const std::string nodes = std::to_string(job.nodes);
+    switch (job.launcher) {
+        case Launcher::Mpirun:
+            words = {"mpirun", "-n", n, "--oversubscribe"};
+            break;
+        case Launcher::Srun:
+            // More tasks than the nodes have cores, the whole step ended when one task fails,
+            // and nothing said about waiting for the nodes.
+            words = {"srun", "--quiet",      "--mpi=pmix",          "-N", nodes, "-n",
+                     n,      "--overcommit", "--kill-on-bad-exit=1"};
+            break;
+        case Launcher::MpirunInAllocation:
+            // mpirun starts its daemons on the allocation's nodes through Slurm.
+            words = {"salloc", "--quiet", "-N", nodes, "-n", n, "--overcommit", "mpirun", "-n", n};
+            break;
     }
     words.insert(words.end(), extra.begin(), extra.end());
     return words;
@@ -209,17 +225,23 @@ TEST_P(Mpi, WritesTheAnswerIntoAFileWholeOrNotAtAll) {
     EXPECT_EQ(result.out, "");
 }
 
+// "4", or "3x6" for 6 processes on 3 nodes.
 std::string job_name(const testing::TestParamInfo<Job>& info) {
-    return std::to_string(info.param.processes);
+    const std::string processes = std::to_string(info.param.processes);
+    if (info.param.launcher == Launcher::Mpirun) return processes;
+    return std::to_string(info.param.nodes) + "x" + processes;
 }
 
 INSTANTIATE_TEST_SUITE_P(Mpirun, Mpi,
                          testing::Values(Job{Launcher::Mpirun, 1}, Job{Launcher::Mpirun, 2},
                                          Job{Launcher::Mpirun, 3}, Job{Launcher::Mpirun, 4}),
                          job_name);
+// One process; one a node; more than one on some nodes; two a node.
 INSTANTIATE_TEST_SUITE_P(Srun, Mpi,
-                         testing::Values(Job{Launcher::Srun, 1}, Job{Launcher::Srun, 2},
-                                         Job{Launcher::Srun, 3}, Job{Launcher::Srun, 4}),
+                         testing::Values(Job{Launcher::Srun, 1, 1}, Job{Launcher::Srun, 3, 3},
+                                         Job{Launcher::Srun, 5, 2}, Job{Launcher::Srun, 6, 3}),
+                         job_name);
+INSTANTIATE_TEST_SUITE_P(SlurmMpirun, Mpi, testing::Values(Job{Launcher::MpirunInAllocation, 4, 3}),
                          job_name);
 
 class MpiDeath : public testing::TestWithParam<Job> {};
@@ -268,7 +290,7 @@ TEST_P(MpiDeath, AProcessThatDiesFailsTheJob) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Mpirun, MpiDeath, testing::Values(Job{Launcher::Mpirun, 3}), job_name);
-INSTANTIATE_TEST_SUITE_P(Srun, MpiDeath, testing::Values(Job{Launcher::Srun, 3}), job_name);
+INSTANTIATE_TEST_SUITE_P(Srun, MpiDeath, testing::Values(Job{Launcher::Srun, 3, 3}), job_name);
 
 // A write past a file-size limit fails with EFBIG (SIGXFSZ is ignored): status 2, FILE as it
 // was. The limit holds for every process, so the job uses neither shared-memory transport, whose
@@ -343,6 +365,24 @@ TEST(MpiAlone, ReaderGoneExits2) {
     EXPECT_EQ(result.err, "");
 }
 
+// The cluster's nodes are hosts of their own to what runs on them, so that a job across them
+// is a job across machines; and the tests' environment sets no MCA parameter, so that what
+// runs is what a user runs.
+TEST(SlurmNodes, AreThreeHostsAndNothingOfOpenMpiIsSet) {
+    test::RunOptions srun;
+    srun.program = "srun";
+    const test::RunResult result =
+        test::run_glyphrank({"--quiet", "-N", "3", "-n", "3", "hostname"}, srun);
+    ASSERT_EQ(result.status, 0) << result.err;
+    std::istringstream lines(result.out);
+    std::vector<std::string> hosts{std::istream_iterator<std::string>(lines), {}};
+    std::sort(hosts.begin(), hosts.end());
+    EXPECT_EQ(hosts, (std::vector<std::string>{"n1", "n2", "n3"}));
+    for (char** variable = environ; *variable != nullptr; ++variable) {
+        EXPECT_NE(std::string(*variable).rfind("OMPI_MCA_", 0), 0u) << *variable;
+    }
+}
+
 // The job script the README shows, submitted in `examples` as a batch job that is waited for,
 // with glyphrank's pages and arguments; extra environment goes to the job.
 test::RunOptions batch_job(const std::vector<std::string>& environment = {}) {
@@ -355,11 +395,13 @@ test::RunOptions batch_job(const std::vector<std::string>& environment = {}) {
     return batch;
 }
 
-// sbatch's words: wait for the job, three tasks, its log in dir; the answer into `answer`.
+// sbatch's words: wait for the job, five tasks on the three nodes, its log in dir; the answer
+// into `answer`.
 std::vector<std::string> batch_words(const test::TempDir& dir, const std::string& log,
                                      const std::string& answer) {
     const std::string output = "--output=" + (dir.path() / log).string();
-    std::vector<std::string> words = {"--wait", "--quiet", "--ntasks=3", "--overcommit", output};
+    std::vector<std::string> words = {"--wait",     "--quiet",      "--nodes=3",
+                                      "--ntasks=5", "--overcommit", output};
     words.insert(words.end(), {GLYPHRANK_JOB_SCRIPT, "pages.txt", "10", "4", answer});
     return words;
 }
