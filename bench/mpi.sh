@@ -2,13 +2,18 @@
 # SPDX-License-Identifier: MIT
 # The MPI benchmark: the 300 dpi pages repeated to COPIES x 24 pages (4800 by default), handled
 # by glyphrank-mpi with N = 1, 2, 4, 8 and 14 processes (as far as the machine has cores),
-# start-up included, with Open MPI's default settings and with the single-machine ones
-# (--mca pml ob1 --mca btl self,vader), in one hyperfine run beside
-#   - one glyphrank and one cat of the same files, and
+# start-up included, with no MCA or hwloc settings in the environment, in rounds that take
+# turns beside
+#   - one glyphrank and one cat of the same files,
 #   - 8 concurrent cats of an 8-way split of the list (the floor: the machine's memory
 #     bandwidth for copying the pages out of the page cache) and 8 concurrent glyphranks on
-#     the same split (what perfect scaling of the single-threaded program gives).
-# Prints the medians, the speed-up over glyphrank and the ratio to the floor, the peak memory
+#     the same split (what perfect scaling of the single-threaded program gives), and
+#   - with BASELINE_MPI=PATH, another glyphrank-mpi at N = 8 (given the single-machine
+#     settings, which an older one needs to start quickly).
+# Then the start-up (a list of one image, N = 8), the work at N = 8 (the job less its
+# start-up) against the 8 glyphranks, and, run as root with Debian's Slurm (CLUSTER=0 skips
+# it), the same job on the three nodes of tests/slurm/cluster.sh (N = 6 across the three
+# against N = 6 on one, and their start-ups). Prints the medians, the speed-ups, the peak memory
 # of every process on a list of 100 names and on one of 1,000,000 names, and the bytes the
 # processes send; draws bench/mpi-speedup.png with gnuplot.
 # Needs what run.sh needs, Open MPI (libopenmpi-dev openmpi-bin), GNU time and gnuplot.
@@ -19,6 +24,10 @@ build="$top/build/bench-mpi"
 runs=${RUNS:-5}
 copies=${COPIES:-200}
 export OMPI_ALLOW_RUN_AS_ROOT=1 OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1
+# What a user runs: Open MPI and hwloc as installed.
+for variable in $(compgen -e); do
+    case "$variable" in OMPI_MCA_* | HWLOC_*) unset "$variable" ;; esac
+done
 
 cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DGLYPHRANK_BENCH=ON -DGLYPHRANK_MPI=ON \
     -DBUILD_TESTING=OFF >/dev/null
@@ -31,57 +40,111 @@ for _ in $(seq "$copies"); do cat "$here/corpus/dpi300/list.txt"; done >"$list"
 pages=$(wc -l <"$list")
 rm -f "$out"/split8.*
 split -n l/8 -d "$list" "$out/split8."
+one="$out/one.txt"
+head -1 "$list" >"$one"
+
+# Medians of the commands' times over rounds that take turns, one a line, in seconds: a round
+# runs every command once, so that a slow spell of a shared machine falls on all alike.
+medians() {  # medians NAME COMMAND...
+    local name=$1
+    shift
+    hyperfine -w 1 -r 1 "$@" >/dev/null  # warms the page cache
+    rm -f "$out/$name".*.json
+    for ((round = 0; round < runs; ++round)); do
+        hyperfine -r 1 --export-json "$out/$name.$round.json" "$@" >/dev/null
+    done
+    python3 - "$out/$name".*.json <<'PY'
+import json, statistics, sys
+times = {}
+for name in sys.argv[1:]:
+    for i, result in enumerate(json.load(open(name))["results"]):
+        times.setdefault(i, []).extend(result["times"])
+for i in sorted(times):
+    print(f"{statistics.median(times[i]):.4f}")
+PY
+}
 
 cores=$(nproc)
 counts=()
 for n in 1 2 4 8 14; do if [ "$n" -le "$cores" ]; then counts+=("$n"); fi; done
+mpi="$build/glyphrank-mpi"
 single_machine="--mca pml ob1 --mca btl self,vader"
 commands=("$build/glyphrank $list 100 4" "xargs cat <$list >/dev/null"
     "for f in $out/split8.*; do xargs cat <\$f >/dev/null & done; wait"
     "for f in $out/split8.*; do $build/glyphrank \$f 100 4 >/dev/null & done; wait")
 for n in "${counts[@]}"; do
-    commands+=("mpirun -n $n --oversubscribe --bind-to core $build/glyphrank-mpi $list 100 4")
+    commands+=("mpirun -n $n --oversubscribe --bind-to core $mpi $list 100 4")
 done
-for n in "${counts[@]}"; do
-    commands+=("mpirun -n $n --oversubscribe --bind-to core $single_machine $build/glyphrank-mpi $list 100 4")
-done
+if [ -n "${BASELINE_MPI:-}" ]; then
+    commands+=("mpirun -n 8 --oversubscribe --bind-to core $single_machine $BASELINE_MPI $list 100 4")
+fi
+start_ups=("mpirun -n 8 --oversubscribe $mpi $one 100 4" "mpirun -n 8 --oversubscribe /bin/true")
+if [ -n "${BASELINE_MPI:-}" ]; then
+    start_ups+=("mpirun -n 8 --oversubscribe $BASELINE_MPI $one 100 4"
+        "mpirun -n 8 --oversubscribe $single_machine $BASELINE_MPI $one 100 4")
+fi
 
 echo "== commit $(git -C "$top" rev-parse --short HEAD), $cores cores, $(date -u +%Y-%m-%d)"
 echo "== $pages pages at 300 dpi, K = 100, medians of $runs rounds that take turns"
-# A round runs every command once, so that a slow spell of a shared machine falls on all alike.
-hyperfine -w 1 -r 1 "${commands[@]}" >/dev/null  # warm the page cache
-rm -f "$out"/mpi.*.json
-for ((round = 0; round < runs; ++round)); do
-    hyperfine -r 1 --export-json "$out/mpi.$round.json" "${commands[@]}" >/dev/null
-done
-python3 - "$out/mpi.dat" "$out"/mpi.*.json -- "${counts[@]}" <<'PY'
-import json, statistics, sys
+mapfile -t r < <(medians mpi "${commands[@]}")
+mapfile -t s < <(medians start "${start_ups[@]}")
+python3 - "$out/mpi.dat" "${#counts[@]}" "${counts[@]}" -- "${r[@]}" -- "${s[@]}" \
+    "${BASELINE_MPI:+baseline}" <<'PY'
+import sys
 args = sys.argv[1:]
-marker = args.index("--")
-times = {}
-for name in args[1:marker]:
-    for i, result in enumerate(json.load(open(name))["results"]):
-        times.setdefault(i, []).extend(result["times"])
-r = [statistics.median(times[i]) for i in sorted(times)]
-counts = args[marker + 1:]
+dat, k = args[0], int(args[1])
+counts = args[2:2 + k]
+rest = args[2 + k:]
+first = rest.index("--")
+second = rest.index("--", first + 1)
+r = [float(x) for x in rest[first + 1:second]]
+s = [float(x) for x in rest[second + 1:] if x != "baseline"]
+baseline = "baseline" in rest
 single, cat, floor, split = r[:4]
-default, machine = r[4:4 + len(counts)], r[4 + len(counts):]
+jobs = r[4:4 + k]
 print(f"glyphrank {single:.2f} s, cat {cat:.2f} s")
 print(f"8 concurrent cats of an 8-way split (the floor) {floor:.2f} s; "
       f"8 concurrent glyphranks on it {split:.2f} s, {split / floor:.2f} times the floor")
-with open(args[0], "w") as dat:
-    for n, d, m in zip(counts, default, machine):
-        print(f"N = {n:>2}: default {d:.2f} s, {single / d:.2f} times glyphrank, {d / floor:.2f} "
-              f"times the floor; single-machine {m:.2f} s, {single / m:.2f} times glyphrank, "
-              f"{m / floor:.2f} times the floor")
-        dat.write(f"{n} {single / d} {single / m} {single / floor} {single / split}\n")
+with open(dat, "w") as out:
+    for n, job in zip(counts, jobs):
+        print(f"N = {n:>2}: {job:.2f} s, {single / job:.2f} times glyphrank, "
+              f"{job / floor:.2f} times the floor")
+        out.write(f"{n} {single / job} {single / floor} {single / split}\n")
+start, true = s[0], s[1]
+print(f"start-up, one image, N = 8: {start * 1000:.0f} ms (mpirun -n 8 /bin/true {true * 1000:.0f} ms)")
+if "8" in counts:
+    job = jobs[counts.index("8")]
+    work = job - start
+    print(f"work at N = 8, start-up excluded: {work:.2f} s, {work / split:.2f} times the 8 glyphranks")
+if baseline:
+    old = r[4 + k]
+    print(f"baseline at N = 8, single-machine settings: {old:.2f} s; this one takes "
+          f"{jobs[counts.index('8')] / old:.3f} of its time")
+    print(f"baseline start-up: {s[2] * 1000:.0f} ms with no settings, {s[3] * 1000:.0f} ms "
+          f"with the single-machine ones; work at N = 8 {old - s[3]:.2f} s")
 PY
 
+if [ "${CLUSTER:-1}" != 0 ] && [ "$(id -u)" = 0 ]; then
+    cluster="$out/cluster"
+    trap '"$top/tests/slurm/cluster.sh" stop "$cluster"' EXIT
+    "$top/tests/slurm/cluster.sh" start "$cluster" >/dev/null
+    export SLURM_CONF="$cluster/slurm.conf"
+    srun="srun --quiet --mpi=pmix --overcommit"
+    echo "== the same job under srun, 6 processes, on one node and across the three"
+    mapfile -t c < <(medians cluster "$srun -N 1 -n 6 $mpi $list 100 4" \
+        "$srun -N 3 -n 6 $mpi $list 100 4" "$srun -N 1 -n 6 $mpi $one 100 4" \
+        "$srun -N 3 -n 6 $mpi $one 100 4" "$srun -N 3 -n 3 /bin/true")
+    echo "N = 6 on one node ${c[0]} s (start-up ${c[2]} s); across three nodes ${c[1]} s (start-up ${c[3]} s); srun -N 3 -n 3 /bin/true ${c[4]} s"
+    "$top/tests/slurm/cluster.sh" stop "$cluster"
+    trap - EXIT
+fi
+
 # Peak resident memory of every process, by process number.
+# shellcheck disable=SC2016  # expanded by the shell of each process
 peaks() {  # peaks N LIST
-    mpirun -n "$1" --oversubscribe $single_machine \
+    mpirun -n "$1" --oversubscribe \
         sh -c 'exec /usr/bin/time -f %M -o "$0.$PMIX_RANK" "$@"' "$out/peak" \
-        "$build/glyphrank-mpi" "$2" 100 4 >/dev/null || true
+        "$mpi" "$2" 100 4 >/dev/null || true
     for ((rank = 0; rank < $1; rank++)); do
         printf '%d:%d MiB ' "$rank" "$(($(tail -1 "$out/peak.$rank") / 1024))"
     done
@@ -118,9 +181,8 @@ set grid
 set xrange [0:${counts[-1]} + 1]
 set yrange [0:*]
 plot x title "ideal" with lines dashtype 2 linecolor rgb "#888888", \\
-     "$out/mpi.dat" using 1:4 title "floor: 8 concurrent cats" with lines dashtype 3 linecolor rgb "#aa3333", \\
-     "$out/mpi.dat" using (8):5 every ::0::0 title "8 concurrent glyphranks" with points pointtype 5 linecolor rgb "#333333", \\
-     "$out/mpi.dat" using 1:2 title "default settings" with linespoints pointtype 7 linecolor rgb "#1f5fa8", \\
-     "$out/mpi.dat" using 1:3 title "single-machine settings" with linespoints pointtype 9 linecolor rgb "#2a8a3a"
+     "$out/mpi.dat" using 1:3 title "floor: 8 concurrent cats" with lines dashtype 3 linecolor rgb "#aa3333", \\
+     "$out/mpi.dat" using (8):4 every ::0::0 title "8 concurrent glyphranks" with points pointtype 5 linecolor rgb "#333333", \\
+     "$out/mpi.dat" using 1:2 title "glyphrank-mpi" with linespoints pointtype 7 linecolor rgb "#1f5fa8"
 GP
 echo "drew $here/mpi-speedup.png"
