@@ -7,9 +7,15 @@
 // same directory (".glyphrank-XXXXXX"), flushed to the disk with fsync and renamed over the
 // name once all of it is written: a reader sees the old file or the whole new one, never part
 // of one, and a failure leaves the name as it was. The new file takes the old one's mode, or
-// 0666 less the umask. A name that holds anything else (a terminal, /dev/stdout, a FIFO, a
-// device) cannot be replaced: it is written straight, and its writes and its close are
-// checked. A program killed while it writes leaves the temporary behind.
+// 0666 less the umask. A symbolic link leads to what it names: that file is replaced, or
+// created where the link dangles, as a shell's redirection would, and the link stays.
+//
+// A name of one of the program's own descriptors (/dev/stdout, /dev/stderr, /dev/fd/N,
+// /proc/self/fd/N, or a link to one of them) is written straight to that descriptor, after
+// what the program's streams hold: replacing the file behind it would lose what was written
+// there before, and what is written there after would go to the old, unlinked file. So is a
+// name that holds anything but a regular file (a terminal, a FIFO, a device). Straight writes
+// and their close are checked. A program killed while it writes leaves the temporary behind.
 #pragma once
 
 #include <cerrno>
@@ -51,7 +57,7 @@ class OutputFile {
     bool fail();
 
     std::string path_;
-    std::string target_;     // what the rename replaces: the path, or the file a link names
+    std::string target_;  // where the name leads: the file a link names, its directories resolved
     std::string temporary_;  // empty when the file is written straight
     std::FILE* stream_ = nullptr;
     int error_ = 0;

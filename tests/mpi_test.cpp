@@ -310,6 +310,30 @@ TEST(MpiFileSizeLimit, FailedWriteExits2AndLeavesTheFile) {
               (std::vector<std::string>{"answer.txt", "list.txt", "row.pgm"}));
 }
 
+// -o onto standard output, when it is a file opened by the shell: the line goes into that file
+// after what is there and before what follows, as with a pipe; the file is not replaced. Alone
+// and under mpirun (where the launcher's pipe is process 0's standard output).
+TEST(MpiOutput, StandardOutputAsFileIsWrittenIntoWhatItIs) {
+    const test::TempDir dir;
+    const std::string list = dir.write("list.txt", dir.write("a.pgm", test::dot_and_pair()));
+    const std::string out = (dir.path() / "out").string();
+    for (const char* launcher : {"", "mpirun -n 2 --oversubscribe"}) {
+        for (const char* script :
+             {"echo header > \"$2\"; $3 \"$0\" -o /dev/stdout \"$1\" 1 0 >> \"$2\"",
+              "{ echo header; $3 \"$0\" -o /dev/stdout \"$1\" 1 0; echo after; } > \"$2\""}) {
+            SCOPED_TRACE(std::string(launcher) + ": " + script);
+            test::RunOptions shell = job_options(Job{Launcher::Mpirun, 1});
+            shell.program = "/bin/sh";
+            shell.launcher.clear();
+            const test::RunResult result = test::run_glyphrank(
+                {"-c", script, GLYPHRANK_MPI_BINARY, list, out, launcher}, shell);
+            EXPECT_EQ(result.status, 0) << result.err;
+            const bool after = std::string(script).find("after") != std::string::npos;
+            EXPECT_EQ(read_file(out), after ? "header\n0\nafter\n" : "header\n0\n");
+        }
+    }
+}
+
 // The peak resident memory of every process of a job, in KiB, by process number.
 std::vector<long> peaks_of_job(const test::TempDir& dir, const std::vector<std::string>& args) {
     const std::string peak = (dir.path() / "peak").string();

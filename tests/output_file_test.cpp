@@ -4,9 +4,11 @@
 // as it was and no temporary behind, and names that are not regular files.
 #include "output_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
@@ -86,6 +88,52 @@ TEST(OutputFile, AFailureLeavesTheNameAsItWas) {
     }
     EXPECT_EQ(read_file(path), "old\n");
     EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"answer"}));
+}
+
+TEST(OutputFile, ADanglingLinkGetsTheFileItNames) {
+    const test::TempDir dir;
+    const fs::path link = dir.path() / "link";
+    fs::create_symlink("target", link);  // relative to the link's directory
+    ASSERT_TRUE(write_all(link.string(), "new\n"));
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(read_file(dir.path() / "target"), "new\n");
+    // A link into a directory that is not there fails as a redirection would.
+    const fs::path nowhere = dir.path() / "nowhere";
+    fs::create_symlink(dir.path() / "missing" / "target", nowhere);
+    int error = 0;
+    EXPECT_FALSE(write_all(nowhere.string(), "x\n", &error));
+    EXPECT_EQ(error, ENOENT);
+    EXPECT_TRUE(fs::is_symlink(nowhere));
+}
+
+// A name of one of the program's descriptors, or a link to one, is written to that descriptor,
+// after what it holds and where it stands (here opened to append), never replaced.
+TEST(OutputFile, ANameOfAnOpenDescriptorIsWrittenThroughIt) {
+    const test::TempDir dir;
+    const std::string path = dir.write("out", "header\n");
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND);
+    ASSERT_GE(fd, 0);
+    const std::string number = std::to_string(fd);
+    const fs::path link = dir.path() / "link";
+    fs::create_symlink("/dev/fd/" + number, link);
+    struct stat before {};
+    ASSERT_EQ(stat(path.c_str(), &before), 0);
+    for (const std::string& name :
+         {"/proc/self/fd/" + number, "/dev/fd/" + number, link.string()}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(write_all(name, name + "\n"));
+    }
+    ::close(fd);
+    EXPECT_EQ(read_file(path), "header\n/proc/self/fd/" + number + "\n/dev/fd/" + number + "\n" +
+                                   link.string() + "\n");
+    struct stat after {};
+    ASSERT_EQ(stat(path.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);  // the same file, not a new one renamed over it
+    EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"link", "out"}));
+    // A descriptor that is not open cannot be written.
+    int error = 0;
+    EXPECT_FALSE(write_all("/dev/fd/" + number, "x\n", &error));
+    EXPECT_EQ(error, EBADF);
 }
 
 TEST(OutputFile, WhatIsNotARegularFileIsWrittenStraight) {

@@ -274,6 +274,44 @@ TEST(Show, WriteFailuresLeaveNoFile) {
     }
 }
 
+// --pbm and --png onto standard output, when it is a file opened by the shell: the picture
+// goes into that file after what is there and before what follows, as with a pipe; the file
+// is not replaced.
+TEST(Show, PicturesOntoStandardOutputGoIntoWhatItIs) {
+    const test::TempDir dir;
+    dir.write("a.pgm", test::dot_and_pair());
+    dir.write("list.txt", "a.pgm");  // named as the header shows it
+    const std::string out = (dir.path() / "out").string();
+    const std::string shown = "a.pgm\t0\t0\t1\t1\t1\n#\n";
+    const std::string pbm = "P4\n1 1\n\x80";
+    for (const char* option : {"--pbm", "--png"}) {
+        SCOPED_TRACE(option);
+        for (const char* script :
+             {"echo header > \"$3\"; \"$0\" $1 /dev/stdout \"$2\" 1 0 >> \"$3\"",
+              "{ echo header; \"$0\" $1 /dev/stdout \"$2\" 1 0; echo after; } > \"$3\""}) {
+            SCOPED_TRACE(script);
+            test::RunOptions shell;
+            shell.program = "/bin/sh";
+            shell.cwd = dir.path().string();
+            const test::RunResult result = test::run_glyphrank(
+                {"-c", script, GLYPHRANK_SHOW_BINARY, option, "list.txt", out}, shell);
+            ASSERT_EQ(result.status, 0) << result.err;
+            const std::string bytes = read_file(out);
+            const bool after = std::string(script).find("after") != std::string::npos;
+            ASSERT_EQ(bytes.rfind("header\n", 0), 0u);
+            const std::string tail = shown + (after ? "after\n" : "");
+            ASSERT_GE(bytes.size(), 7 + tail.size());
+            EXPECT_EQ(bytes.substr(bytes.size() - tail.size()), tail);
+            const std::string picture = bytes.substr(7, bytes.size() - 7 - tail.size());
+            if (std::string(option) == "--pbm") {
+                EXPECT_EQ(picture, pbm);
+            } else {
+                EXPECT_EQ(picture.substr(1, 3), "PNG");
+            }
+        }
+    }
+}
+
 TEST(Show, LargeBoxesAreNotDrawnInTextUnlessAsked) {
     const test::TempDir dir;
     const std::string list =
