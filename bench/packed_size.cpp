@@ -25,8 +25,9 @@ int main(int argc, char** argv) {
     std::ifstream image_file;
     ImageColor image;
     Shortlist candidates(arguments.k());
+    PlainCandidates plain(candidates);
     for (const std::string& file : names) {
-        add_image(image_file, image, file, candidates, arguments.min_area);
+        add_image(image_file, image, file, plain, arguments.min_area);
     }
     candidates.finish();
     std::printf("one merge message %zu bytes (%zu glyphs); names as batches from a pipe %zu bytes\n",

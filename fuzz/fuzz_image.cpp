@@ -66,12 +66,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     files.push_back(files.front());
 
     Shortlist candidates(k);
+    PlainCandidates plain(candidates);
     ImageColor image;
     for (const std::string& file : files) {
         std::istringstream in(file);
         image.read_pgm(in);
         check(image.size() >= 0 && image.size() <= std::int64_t{image.width()} * image.height());
-        image.process_image(candidates, min_area);
+        image.process_image(plain, min_area);
     }
     candidates.finish();
 

@@ -65,10 +65,10 @@ bool parse_arguments(int argc, char** argv, int first, Arguments& arguments);
 void ignore_output_signals();
 
 // Opens the named image on image_file, reads it into image, adds its glyphs of more than
-// min_area pixels to candidates (a Shortlist, or a list that keeps more of each glyph) and
+// min_area pixels to candidates (candidates.h) and
 // closes the file again. A file that cannot be opened is an image without pixels. One image
 // object and one file stream serve a whole list.
-template <class Candidates>
+template <CandidateList Candidates>
 void add_image(std::ifstream& image_file, ImageColor& image, const std::string& name,
                Candidates& candidates, std::int32_t min_area) {
     image_file.open(name, std::ios::in);

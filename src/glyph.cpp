@@ -3,11 +3,16 @@
 #include "glyph.h"
 
 #include <algorithm>
+#include <bit>
+#include <cassert>
 #include <cstring>
 
 #include "glyphrank_limits.h"
 
 namespace {
+
+// The bytes that begin the bits form.
+constexpr std::uint8_t BITS_MARK[2] = {0x80, 0x00};
 
 void put_length(std::string& code, std::uint64_t length) {
     while (length >= 0x80) {
@@ -17,28 +22,92 @@ void put_length(std::string& code, std::uint64_t length) {
     code.push_back(static_cast<char>(length));
 }
 
+std::size_t length_size(std::uint64_t length) {
+    std::size_t size = 1;
+    for (; length >= 0x80; length >>= 7) ++size;
+    return size;
+}
+
+// Reads a LEB128 length at `at`, moving past it.
+std::uint64_t take_length(const std::uint8_t*& at, const std::uint8_t* end) {
+    std::uint64_t length = 0;
+    for (int shift = 0; at != end && shift < 64; shift += 7) {
+        const std::uint8_t byte = *at++;
+        length |= std::uint64_t{byte & 0x7fu} << shift;
+        if (byte < 0x80) break;
+    }
+    return length;
+}
+
+// The size of the bits form of a text of `length` characters.
+std::size_t bits_form_size(std::uint64_t length) {
+    return sizeof BITS_MARK + length_size(length) + static_cast<std::size_t>((length + 7) / 8);
+}
+
+// 64 bits of bytes[0 .. count) from bit `at` on, bit i of the result being bit at + i; the bits
+// past the bytes are clear. On either byte order.
+std::uint64_t bits_at(const std::uint8_t* bytes, std::uint64_t count, std::uint64_t at) {
+    const std::uint64_t first = at / 8;
+    std::uint64_t word = 0;
+    for (std::uint64_t i = 0; i < 8 && first + i < count; ++i) {
+        word |= std::uint64_t{bytes[first + i]} << (8 * i);
+    }
+    return word >> (at % 8);
+}
+
 }  // namespace
 
-bool Stretches::next() {
-    if (at_ == end_) return false;
-    std::uint64_t length = 0;
-    for (int shift = 0;; shift += 7) {
-        const std::uint8_t byte = *at_++;
-        length |= std::uint64_t{byte & 0x7fu} << shift;
-        if (byte < 0x80 || at_ == end_) break;
+Stretches::Stretches(const Glyph& glyph)
+    : at_(reinterpret_cast<const std::uint8_t*>(glyph.code().data())),
+      end_(at_ + glyph.code().size()) {
+    if (end_ - at_ >= 2 && at_[0] == BITS_MARK[0] && at_[1] == BITS_MARK[1]) {
+        at_ += 2;
+        length_ = take_length(at_, end_);
+        // No more characters than the bytes hold, whatever the length says.
+        length_ = std::min<std::uint64_t>(length_, 8 * static_cast<std::uint64_t>(end_ - at_));
+        bits_ = at_;
     }
-    left = length;
+}
+
+bool Stretches::next_of_lengths() {
+    if (at_ == end_) return false;
+    left = take_length(at_, end_);
     zeros = started_ && !zeros;
     started_ = true;
     return true;
 }
 
+// The stretch that starts at position_: as many characters as follow with its bit.
+bool Stretches::next_of_bits() {
+    if (started_ && position_ >= length_) return false;
+    zeros = started_ && !zeros;
+    started_ = true;
+    const std::uint64_t bytes = (length_ + 7) / 8;
+    const std::uint64_t start = position_;
+    while (position_ < length_) {
+        const std::uint64_t word = bits_at(bits_, bytes, position_);
+        const std::uint64_t valid =
+            std::min<std::uint64_t>(64 - position_ % 8, length_ - position_);
+        // The first bit that differs from the stretch's own.
+        const std::uint64_t other = zeros ? ~word : word;
+        const auto same = static_cast<std::uint64_t>(std::countr_zero(other));
+        if (same < valid) {
+            position_ += same;
+            break;
+        }
+        position_ += valid;
+    }
+    left = position_ - start;
+    return true;
+}
+
 Glyph Glyph::from_text(std::string_view text) {
     GlyphBuilder builder;
+    builder.start(static_cast<std::int64_t>(text.size()));
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '0') builder.ink(static_cast<std::int64_t>(i), 1);
     }
-    return builder.finish(static_cast<std::int64_t>(text.size()));
+    return builder.finish();
 }
 
 Glyph Glyph::from_code(std::string code) {
@@ -108,31 +177,129 @@ Glyph::Order order(const Glyph& a, const Glyph& b) {
     }
 }
 
+void GlyphBuilder::start(std::int64_t length) {
+    code_.clear();
+    length_ = length;
+    end_ = 0;
+    zeros_ = 0;
+    bits_size_ = bits_form_size(static_cast<std::uint64_t>(length));
+    bits_ = false;
+}
+
 void GlyphBuilder::append(std::int64_t length) {
     put_length(code_, static_cast<std::uint64_t>(length));
 }
 
+std::uint8_t* GlyphBuilder::bits() {
+    return reinterpret_cast<std::uint8_t*>(code_.data()) + sizeof BITS_MARK +
+           length_size(static_cast<std::uint64_t>(length_));
+}
+
+void GlyphBuilder::set_bits(std::int64_t position, std::int64_t count) {
+    std::uint8_t* const bits = this->bits();
+    for (std::int64_t at = position; at < position + count;) {
+        const auto byte = static_cast<std::size_t>(at / 8);
+        const int offset = static_cast<int>(at % 8);
+        if (offset == 0 && position + count - at >= 8) {  // whole bytes at once
+            const auto whole = static_cast<std::size_t>((position + count - at) / 8);
+            std::memset(bits + byte, 0xff, whole);
+            at += static_cast<std::int64_t>(whole) * 8;
+            continue;
+        }
+        const int n = static_cast<int>(std::min<std::int64_t>(8 - offset, position + count - at));
+        bits[byte] |= static_cast<std::uint8_t>(((1u << n) - 1) << offset);
+        at += n;
+    }
+}
+
+void GlyphBuilder::switch_to_bits() {
+    const std::string lengths = std::move(code_);
+    code_.assign(bits_size_, '\0');
+    code_[0] = static_cast<char>(BITS_MARK[0]);
+    code_[1] = static_cast<char>(BITS_MARK[1]);
+    std::string length;
+    put_length(length, static_cast<std::uint64_t>(length_));
+    code_.replace(2, length.size(), length);
+    bits_ = true;
+    // The stretches written so far, '1' first; the '0' stretch still open follows them.
+    const auto* at = reinterpret_cast<const std::uint8_t*>(lengths.data());
+    const auto* const end = at + lengths.size();
+    std::int64_t position = 0;
+    for (bool zeros = false; at != end; zeros = !zeros) {
+        const auto stretch = static_cast<std::int64_t>(take_length(at, end));
+        if (zeros) set_bits(position, stretch);
+        position += stretch;
+    }
+    if (zeros_ > 0) set_bits(end_ - zeros_, zeros_);
+}
+
 void GlyphBuilder::ink(std::int64_t position, std::int64_t count) {
     if (count <= 0) return;
-    if (position == end_ && zeros_ > 0) {
+    assert(position >= end_ && position + count <= length_);
+    if (bits_) {
+        set_bits(position, count);
+    } else if (position == end_ && zeros_ > 0) {
         zeros_ += count;  // touches the ink before it: one stretch
     } else {
         if (zeros_ > 0) append(zeros_);
         append(position - end_);  // the '1' stretch before it, empty only at the start
         zeros_ = count;
+        end_ = position + count;
+        if (code_.size() > bits_size_) switch_to_bits();
+        return;
     }
     end_ = position + count;
 }
 
-Glyph GlyphBuilder::finish(std::int64_t length) {
-    if (zeros_ > 0) append(zeros_);
-    if (length > end_) append(length - end_);  // the '1' stretch after the last ink
+Glyph GlyphBuilder::finish() {
+    if (!bits_) {
+        if (zeros_ > 0) append(zeros_);
+        if (length_ > end_) append(length_ - end_);  // the '1' stretch after the last ink
+        if (code_.size() > bits_size_) {
+            // The form decided by the whole text: rebuilt from its stretches.
+            zeros_ = 0;
+            end_ = length_;
+            switch_to_bits();
+        }
+    }
     Glyph glyph;
     glyph.code_ = std::move(code_);
-    code_.clear();
-    end_ = 0;
-    zeros_ = 0;
+    start(0);
     return glyph;
+}
+
+Glyph GlyphBuilder::from_bits(const std::uint64_t* words, std::int64_t length) {
+    const auto count = static_cast<std::size_t>((length + 63) / 64);
+    // A stretch begins where the text does and at every change of character, and takes a byte
+    // at least: far more stretches than the bits form has bytes decide the form at once.
+    std::size_t stretches = 1;
+    std::uint64_t before = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        std::uint64_t changes = words[i] ^ (words[i] << 1 | before);
+        if (i + 1 == count && length % 64 != 0) changes &= (std::uint64_t{1} << (length % 64)) - 1;
+        stretches += static_cast<std::size_t>(std::popcount(changes));
+        before = words[i] >> 63;
+    }
+    GlyphBuilder builder;
+    builder.start(length);
+    if (stretches > builder.bits_size_) {
+        builder.switch_to_bits();
+        std::uint8_t* const bits = builder.bits();
+        const auto bytes = static_cast<std::size_t>((length + 7) / 8);
+        for (std::size_t i = 0; i < bytes; ++i) {
+            bits[i] = static_cast<std::uint8_t>(words[i / 8] >> (8 * (i % 8)));
+        }
+        return builder.finish();
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        for (std::uint64_t word = words[i]; word != 0;) {
+            const int first = std::countr_zero(word);
+            const int run = std::countr_one(word >> first);
+            builder.ink(static_cast<std::int64_t>(i * 64) + first, run);
+            word = first + run == 64 ? 0 : word & (~std::uint64_t{0} << (first + run));
+        }
+    }
+    return builder.finish();
 }
 
 bool InkOrder::take(bool zeros, std::uint64_t count) {

@@ -1,13 +1,19 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The glyphrank authors
-// Components to glyphs: a glyph held by the runs it draws.
+// Components to glyphs: a glyph held by the runs it draws, or a bit a character.
 //
 // A glyph's text is its component's bounding box written row by row from the top-left, '0'
 // for the component's pixels and '1' for everything else in the box; the box's width is not
-// part of it. Glyph keeps that text as the lengths of its alternating stretches, a stretch of
-// '1' first (possibly empty), then '0', '1', ... each later stretch non-empty, every length an
-// unsigned LEB128 number in one byte string. The form is canonical, so equal texts have equal
-// codes, and a glyph of a few stretches fits the string's inline buffer.
+// part of it. Glyph keeps that text in the smaller of two forms, one byte string either way:
+//  - stretches: the lengths of its alternating stretches, a stretch of '1' first (possibly
+//    empty), then '0', '1', ... each later stretch non-empty, every length an unsigned LEB128
+//    number. A glyph of a few stretches fits the string's inline buffer.
+//  - bits: the bytes 0x80 0x00 (which begin no stretches form: LEB128 writes no empty last
+//    byte), the text's length in LEB128, then the text a bit a character, set for '0',
+//    character i in bit i % 8 of byte i / 8. A glyph of many short stretches (a checkerboard,
+//    noise) costs an eighth of its box so, where its stretches would cost a byte a pixel.
+// The bits form is taken exactly when the stretches form would be longer, so the code is a
+// function of the text: equal texts have equal codes.
 //
 // Glyphs are ordered as their texts are by strcmp: byte by byte, a proper prefix before the
 // longer text, so "0" < "00" < "01" < "1". Comparing follows the stretches, not the text.
@@ -51,15 +57,13 @@ class Glyph {
     std::string code_;
 };
 
-// Reads the stretches of a glyph in order: '1' first, then alternating.
+// Reads the stretches of a glyph in order, of either form: '1' first, then alternating.
 class Stretches {
   public:
-    explicit Stretches(const Glyph& glyph)
-        : at_(reinterpret_cast<const std::uint8_t*>(glyph.code().data())),
-          end_(at_ + glyph.code().size()) {}
+    explicit Stretches(const Glyph& glyph);
 
     // Moves to the next stretch; false after the last.
-    bool next();
+    bool next() { return bits_ != nullptr ? next_of_bits() : next_of_lengths(); }
     // Moves past stretches with nothing left to compare; false when none has any.
     bool more() {
         while (left == 0 && next()) {
@@ -71,9 +75,16 @@ class Stretches {
     bool zeros = false;      // the current stretch is of '0'
 
   private:
+    bool next_of_lengths();
+    bool next_of_bits();
+
     const std::uint8_t* at_;
     const std::uint8_t* end_;
     bool started_ = false;
+    // The bits form: the text's bits, its length and the next character's place.
+    const std::uint8_t* bits_ = nullptr;
+    std::uint64_t length_ = 0;
+    std::uint64_t position_ = 0;
 };
 
 // Compares with a glyph a text given by its ink, as GlyphBuilder takes it, without building
@@ -97,18 +108,37 @@ class InkOrder {
     Glyph::Order order_ = Glyph::Order::Equal;  // Equal while undecided
 };
 
-// Builds a glyph from its ink, given in increasing positions of the text.
+// Builds the glyph of a text of a length given first from its ink, given in increasing
+// positions. It writes the stretches form until that grows longer than the bits form would
+// be, and the bits form from then on: it never holds more than the smaller of the two, and a
+// few bytes.
 class GlyphBuilder {
   public:
-    // Marks text[position .. position + count) as '0'; position is past all earlier ink.
+    // Starts the glyph of a text of `length` characters, '1' where no ink is marked.
+    void start(std::int64_t length);
+    // Marks text[position .. position + count) as '0'; position is past all earlier ink and
+    // position + count is at most the length.
     void ink(std::int64_t position, std::int64_t count);
-    // The glyph of a text of `length` characters, '1' where no ink was marked. Resets.
-    Glyph finish(std::int64_t length);
+    // The glyph. Starts over.
+    Glyph finish();
+
+    // The glyph whose text is the first `length` bits of words, set for '0' (bit i of the text
+    // in bit i % 64 of words[i / 64]; the bits past length clear): the text of a component
+    // painted into its box a bit a pixel.
+    static Glyph from_bits(const std::uint64_t* words, std::int64_t length);
 
   private:
     void append(std::int64_t length);
+    // Rewrites what was marked so far in the bits form, once the stretches form has outgrown it.
+    void switch_to_bits();
+    // The bits form's bits in code_.
+    std::uint8_t* bits();
+    void set_bits(std::int64_t position, std::int64_t count);
 
     std::string code_;
-    std::int64_t end_ = 0;    // the text so far ends here
-    std::int64_t zeros_ = 0;  // length of the '0' stretch still open at end_
+    std::int64_t length_ = 0;
+    std::int64_t end_ = 0;       // the text so far ends here
+    std::int64_t zeros_ = 0;     // length of the '0' stretch still open at end_
+    std::size_t bits_size_ = 0;  // the length of the bits form of this text
+    bool bits_ = false;          // code_ holds the bits form
 };

@@ -24,9 +24,11 @@ inline constexpr std::size_t MAX_NAME = PATH_MAX - 1;
 // 512 KiB were measured, and this was the fastest.
 inline constexpr std::int64_t READ_CHUNK = std::int64_t{1} << 17;
 
-// The ink runs grow by at least this many at a time, so that a page's first rows do not remap
-// their pages again and again.
-inline constexpr std::size_t RUN_GROWTH = 4096;
+// A fill keeps the runs it takes, 12 bytes each, while they cost less than an eighth of the
+// component's box or this many bytes, and paints them into a picture of the box from then on:
+// runs are cheaper to write a glyph from while they are few, a picture never costs more
+// than an eighth of the box.
+inline constexpr std::size_t FILL_RUNS_BYTES = std::size_t{64} << 10;
 
 // The shortlist is ranked and cut whenever it holds this many glyphs (or twice the k + 1 that
 // can still be the answer, if that is more): few enough that a page of a million small glyphs
@@ -35,6 +37,10 @@ inline constexpr std::size_t SHORTLIST_CUT_COUNT = 256;
 // ... or whenever the glyphs beyond the k + 1 kept hold more bytes than this: a page of huge
 // glyphs (nested rings, long diagonals) must not hold them all.
 inline constexpr std::size_t SHORTLIST_PENDING_BYTES = std::size_t{64} << 20;
+
+// The labeling reads a row's runs at most this many words (of 64 pixels) at a time: a row of a
+// page is one piece, and a row of millions of runs never holds them all (8 bytes a run).
+inline constexpr std::size_t ROW_PIECE_WORDS = 4096;
 
 // The glyph's line is written a piece of this many bytes at a time: a line can be gigabytes
 // long, and its text is never held whole.

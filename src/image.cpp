@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <span>
 
 #include "glyphrank_limits.h"
 
@@ -36,71 +37,91 @@ void ImageColor::read_pgm(std::istream& in) {
     read_ink_bits(in, claimed, ink_, work_break_);
 }
 
-namespace {
-
-// Whether a component fills its box: its glyph is then '0' alone.
-bool solid(const Extent& box) {
-    return box.area == std::int64_t{box.max_x - box.min_x + 1} * (box.max_y - box.min_y + 1);
+ImageColor::Pixels ImageColor::create_box(const CompleteComponent& component) {
+    const Extent& box = component.box;
+    area = box.area;
+    min_x = box.min_x;
+    min_y = box.min_y;
+    max_x = box.max_x;
+    max_y = box.max_y;
+    if (box.fills_box()) return Pixels::Solid;  // its pixels are its box
+    if (take_small_set(component)) return Pixels::SmallSet;
+    return take_inner_sets(component);
 }
 
-}  // namespace
-
-void ImageColor::create_box(const ClosedComponent& component) {
-    area = component.box.area;
-    min_x = component.box.min_x;
-    min_y = component.box.min_y;
-    max_x = component.box.max_x;
-    max_y = component.box.max_y;
-    members_.clear();
-    small_ = false;
-    if (solid(component.box)) return;  // its pixels are its box
+// A small inner set alone: its pixels found within its box, a row a word, the bits left as
+// they are. False where the component is another or the set winds too much.
+bool ImageColor::take_small_set(const CompleteComponent& component) {
+    const Extent& box = component.box;
+    const bool head =
+        component.row0.end > component.row0.first || component.column0_from <= component.column0_to;
+    if (head || component.inner_seeds.size() != 1 || box.columns() > SMALL_BOX ||
+        box.rows() > SMALL_BOX) {
+        return false;
+    }
+    const std::int64_t seed = component.inner_seeds.front();
     const std::int64_t width = ink_.width;
-    // A small inner set alone: its pixels found within its box, a row a word.
-    const std::int32_t columns = max_x - min_x + 1;
-    const std::int32_t rows = max_y - min_y + 1;
-    if (component.inner_seeds.size() == 1 && component.row0.end == component.row0.first &&
-        component.column0_from > component.column0_to && columns <= InkBits::SMALL_BOX &&
-        rows <= InkBits::SMALL_BOX) {
-        const std::int64_t seed = component.inner_seeds.front();
-        small_ = ink_.find_small_set(static_cast<std::int32_t>(seed % width),
-                                     static_cast<std::int32_t>(seed / width), min_x, min_y, columns,
-                                     rows, small_set_);
-        if (small_) return;
+    return find_small_set(ink_, static_cast<std::int32_t>(seed % width),
+                          static_cast<std::int32_t>(seed / width), box.min_x, box.min_y,
+                          box.columns(), box.rows(), small_set_);
+}
+
+ImageColor::Pixels ImageColor::take_inner_sets(const CompleteComponent& component) {
+    const Extent& box = component.box;
+    const std::int64_t width = ink_.width;
+    // The runs are kept while they cost no more than a picture of the box would.
+    const std::size_t max_runs = std::max<std::size_t>(static_cast<std::size_t>(box.box_area() / 8),
+                                                       limits::FILL_RUNS_BYTES) /
+                                 sizeof(FilledRun);
+    runs_.clear();
+    const auto seeds = component.inner_seeds;
+    for (std::size_t s = 0; s < seeds.size(); ++s) {
+        const auto x = static_cast<std::int32_t>(seeds[s] % width);
+        const auto y = static_cast<std::int32_t>(seeds[s] / width);
+        const std::size_t next = take_inner_set(ink_, x, y, runs_, max_runs);
+        if (next == runs_.size()) continue;
+        // Too many runs to keep: the rest of the fill paints.
+        picture_.start(box.min_x, box.min_y, box.columns(), box.rows());
+        for (std::size_t i = 0; i < next; ++i) {
+            picture_.paint(runs_[i].row, runs_[i].run.first, runs_[i].run.end);
+        }
+        queue_.assign(runs_.begin() + static_cast<std::ptrdiff_t>(next), runs_.end());
+        std::vector<FilledRun>().swap(runs_);  // their memory goes back
+        paint_inner_set(ink_, queue_, picture_);
+        for (++s; s < seeds.size(); ++s) {
+            paint_inner_set(ink_, static_cast<std::int32_t>(seeds[s] % width),
+                            static_cast<std::int32_t>(seeds[s] / width), queue_, picture_);
+        }
+        return Pixels::Picture;
     }
-    for (const std::int64_t seed : component.inner_seeds) {
-        ink_.take_inner_set(static_cast<std::int32_t>(seed % width),
-                            static_cast<std::int32_t>(seed / width), members_);
-    }
-    sort_members();
+    sort_runs();
+    return Pixels::Runs;
 }
 
 // Row-major order: counted into rows (the fill meets them in any order), then each row's few
 // runs sorted by column.
-void ImageColor::sort_members() {
-    if (members_.size() < 2) return;
+void ImageColor::sort_runs() {
+    if (runs_.size() < 2) return;
     const auto rows = static_cast<std::size_t>(max_y - min_y + 1);
     row_counts_.assign(rows + 1, 0);
-    for (const Member& member : members_) {
-        ++row_counts_[static_cast<std::size_t>(member.row - min_y) + 1];
-    }
+    for (const FilledRun& run : runs_) ++row_counts_[static_cast<std::size_t>(run.row - min_y) + 1];
     for (std::size_t row = 1; row <= rows; ++row) row_counts_[row] += row_counts_[row - 1];
-    sorted_.resize(members_.size());
-    for (const Member& member : members_) {
-        sorted_[row_counts_[static_cast<std::size_t>(member.row - min_y)]++] = member;
+    sorted_.resize(runs_.size());
+    for (const FilledRun& run : runs_) {
+        sorted_[row_counts_[static_cast<std::size_t>(run.row - min_y)]++] = run;
     }
-    std::swap(members_, sorted_);
+    std::swap(runs_, sorted_);
     // Within a row, by column: insertion, as rows hold few runs. Each row now ends where
     // its count says.
     std::size_t begin = 0;
     for (std::size_t row = 0; row < rows; ++row) {
         const std::size_t end = row_counts_[row];
         for (std::size_t i = begin + 1; i < end; ++i) {
-            const Member member = members_[i];
+            const FilledRun run = runs_[i];
             std::size_t j = i;
-            for (; j > begin && members_[j - 1].run.first > member.run.first; --j) {
-                members_[j] = members_[j - 1];
-            }
-            members_[j] = member;
+            for (; j > begin && runs_[j - 1].run.first > run.run.first; --j)
+                runs_[j] = runs_[j - 1];
+            runs_[j] = run;
         }
         begin = end;
     }
@@ -109,14 +130,14 @@ void ImageColor::sort_members() {
 // Whether the component's glyph can be smaller than bound, or equal to it where such a glyph is
 // kept, judged by its first row alone (most glyphs differ from the bound there), or whole where
 // it fills its box.
-bool ImageColor::may_precede(const ClosedComponent& component, const Glyph& bound,
+bool ImageColor::may_precede(const CompleteComponent& component, const Glyph& bound,
                              std::size_t bound_cuts, bool equal_kept) {
-    if (solid(component.box)) {
-        const std::int32_t area = component.box.area;
-        if (solid_answer_.cuts != bound_cuts || solid_answer_.area != area) {
+    const Extent& box = component.box;
+    if (box.fills_box()) {
+        if (solid_answer_.cuts != bound_cuts || solid_answer_.area != box.area) {
             InkOrder glyph(bound);
-            glyph.ink(0, area);
-            solid_answer_ = {bound_cuts, area, glyph.finish(area)};
+            glyph.ink(0, box.area);
+            solid_answer_ = {bound_cuts, box.area, glyph.finish(box.area)};
         }
         const Glyph::Order order = solid_answer_.order;
         return order == Glyph::Order::Prefix || order == Glyph::Order::Less ||
@@ -124,12 +145,11 @@ bool ImageColor::may_precede(const ClosedComponent& component, const Glyph& boun
     }
     std::span<const RowRun> runs = component.first_row;
     if (runs.size() > 1) {  // pieces joined below come in no order: mostly few
-        found_.assign(runs.begin(), runs.end());
-        std::sort(found_.begin(), found_.end(),
+        first_row_.assign(runs.begin(), runs.end());
+        std::sort(first_row_.begin(), first_row_.end(),
                   [](const RowRun& a, const RowRun& b) { return a.first < b.first; });
-        runs = found_;
+        runs = first_row_;
     }
-    const Extent& box = component.box;
     InkOrder first_row(bound);
     for (const RowRun& run : runs) {
         if (!first_row.ink(run.first - box.min_x, run.end - run.first)) break;
@@ -137,45 +157,69 @@ bool ImageColor::may_precede(const ClosedComponent& component, const Glyph& boun
     // The first row is a prefix of the glyph: unless it is a proper prefix of the bound too,
     // it decides. Equal to the whole bound, it leaves the glyph longer: a component one row
     // high fills its box and was judged above.
-    const Glyph::Order order = first_row.finish(box.max_x - box.min_x + 1);
+    const Glyph::Order order = first_row.finish(box.columns());
     return order == Glyph::Order::Prefix || order == Glyph::Order::Less;
 }
 
-// The component's glyph, row by row: its head's pixels (a run of row 0, column 0 below it)
-// and its inner sets' runs.
-Glyph ImageColor::encode_glyph(const ClosedComponent& component) {
-    create_box(component);
-    const Extent& box = component.box;
-    const std::int64_t box_width = box.max_x - box.min_x + 1;
-    if (solid(box)) {  // '0' alone
-        builder_.ink(0, box.area);
-        return builder_.finish(box.area);
+Glyph ImageColor::encode_glyph(const CompleteComponent& component) {
+    switch (create_box(component)) {
+        case Pixels::Solid:
+            builder_.start(component.box.area);
+            builder_.ink(0, component.box.area);
+            return builder_.finish();
+        case Pixels::SmallSet:
+            return encode_small_set(component.box);
+        case Pixels::Runs:
+            return encode_runs(component);
+        case Pixels::Picture:
+            return encode_picture(component);
     }
-    const auto at = [&](std::int32_t row, std::int32_t x) {
-        return (row - box.min_y) * box_width + (x - box.min_x);
-    };
-    if (small_) {
-        for (std::int32_t i = 0; i <= box.max_y - box.min_y; ++i) {
-            for (std::uint64_t bits = small_set_[i]; bits != 0;) {
-                const int first = std::countr_zero(bits);
-                const int count = std::countr_one(bits >> first);
-                builder_.ink(i * box_width + first, count);
-                bits = count + first == 64 ? 0 : bits & (~std::uint64_t{0} << (first + count));
-            }
+    return {};
+}
+
+Glyph ImageColor::encode_small_set(const Extent& box) {
+    const std::int64_t columns = box.columns();
+    builder_.start(box.box_area());
+    for (std::int32_t i = 0; i < box.rows(); ++i) {
+        for (std::uint64_t bits = small_set_[i]; bits != 0;) {
+            const int first = std::countr_zero(bits);
+            const int count = std::countr_one(bits >> first);
+            builder_.ink(i * columns + first, count);
+            bits = count + first == 64 ? 0 : bits & (~std::uint64_t{0} << (first + count));
         }
-        return builder_.finish(box_width * (box.max_y - box.min_y + 1));
     }
+    return builder_.finish();
+}
+
+// Row by row: its head's pixels (a run of row 0, column 0 below it) and its inner sets' runs.
+Glyph ImageColor::encode_runs(const CompleteComponent& component) {
+    const Extent& box = component.box;
+    const std::int64_t columns = box.columns();
+    const auto at = [&](std::int32_t row, std::int32_t x) {
+        return (row - box.min_y) * columns + (x - box.min_x);
+    };
+    builder_.start(box.box_area());
     if (component.row0.end > component.row0.first) {
         builder_.ink(at(0, component.row0.first), component.row0.end - component.row0.first);
     }
-    auto member = members_.begin();
+    auto run = runs_.begin();
     // Row 0 holds no inner pixels; from row 1 on, column 0 comes before the inner runs.
     for (std::int32_t row = std::max(box.min_y, 1); row <= box.max_y; ++row) {
         if (row >= component.column0_from && row <= component.column0_to)
             builder_.ink(at(row, 0), 1);
-        for (; member != members_.end() && member->row == row; ++member) {
-            builder_.ink(at(row, member->run.first), member->run.end - member->run.first);
+        for (; run != runs_.end() && run->row == row; ++run) {
+            builder_.ink(at(row, run->run.first), run->run.end - run->run.first);
         }
     }
-    return builder_.finish(box_width * (box.max_y - box.min_y + 1));
+    return builder_.finish();
+}
+
+Glyph ImageColor::encode_picture(const CompleteComponent& component) {
+    if (component.row0.end > component.row0.first) {
+        picture_.paint(0, component.row0.first, component.row0.end);
+    }
+    for (std::int32_t row = component.column0_from; row <= component.column0_to; ++row) {
+        picture_.paint(row, 0, 1);
+    }
+    return GlyphBuilder::from_bits(picture_.words(), picture_.length());
 }

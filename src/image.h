@@ -28,14 +28,16 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <istream>
 #include <utility>
 #include <vector>
 
+#include "candidates.h"
 #include "components.h"
+#include "fills.h"
 #include "glyph.h"
 #include "ink_bits.h"
-#include "shortlist.h"
 
 class ImageColor {
   public:
@@ -69,16 +71,18 @@ class ImageColor {
     void read_pgm(std::istream& in);
 
     // Adds the glyph of every component of more than min_area pixels to candidates, each as
-    // soon as the component is complete; the shortlist keeps those that can still be the
-    // answer. Candidates is a Shortlist, or a list with the same ranked(), bound() (a Glyph),
-    // keeps_equal(seed) and add(glyph, box, seed) that keeps more of each glyph. Takes the
-    // ink: it reads once.
-    template <class Candidates>
+    // soon as the component is complete; the list keeps those that can still be the answer
+    // (candidates.h). Takes the ink: it reads once.
+    template <CandidateList Candidates>
     void process_image(Candidates& candidates, std::int32_t min_area);
 
-    // Takes the pixels of a complete component from the ink bits into members, row by row,
-    // and makes it the current component.
-    void create_box(const ClosedComponent& component);
+    // How create_box found a component's pixels, and so how its glyph is written: it fills its
+    // box; a small set within its box, a row a word; its runs, sorted into rows; or painted
+    // into a picture of its box, a bit a pixel.
+    enum class Pixels { Solid, SmallSet, Runs, Picture };
+    // Finds the pixels of a complete component again from the ink bits, takes those of its
+    // inner sets out of them, and makes it the current component (min_x ... area).
+    Pixels create_box(const CompleteComponent& component);
 
     // The ink as the reader keeps it: a bit a pixel; the bytes themselves are not kept.
     const InkBits& ink() const { return ink_; }
@@ -87,25 +91,25 @@ class ImageColor {
     void set_work_break(WorkBreak work_break) { work_break_ = std::move(work_break); }
 
   private:
-    // A run of a component's pixels.
-    using Member = InkBits::Filled;
-
     // bound_cuts: how many times the list was cut when bound became its bound, so that the
     // answer for a component that fills its box is known again while the bound stays.
     // equal_kept: whether a glyph equal to the bound is still kept from this component.
-    bool may_precede(const ClosedComponent& component, const Glyph& bound, std::size_t bound_cuts,
+    bool may_precede(const CompleteComponent& component, const Glyph& bound, std::size_t bound_cuts,
                      bool equal_kept);
-    Glyph encode_glyph(const ClosedComponent& component);
-    void sort_members();
+    // The component's glyph, by what create_box found.
+    Glyph encode_glyph(const CompleteComponent& component);
+    Glyph encode_small_set(const Extent& box);
+    Glyph encode_runs(const CompleteComponent& component);
+    Glyph encode_picture(const CompleteComponent& component);
+    bool take_small_set(const CompleteComponent& component);
+    // Takes the runs of the inner sets, or paints them once they are too many to keep.
+    Pixels take_inner_sets(const CompleteComponent& component);
+    void sort_runs();
 
     InkBits ink_;
     WorkBreak work_break_;
     Components components_;
     GlyphBuilder builder_;
-    std::vector<Member> members_;  // the current component's runs, in row-major order
-    // or, for a small component, its pixels row by row (small_ set)
-    std::uint64_t small_set_[InkBits::SMALL_BOX] = {};
-    bool small_ = false;
     // The last order against the bound found for a component that fills its box: many do
     // (dots, bars), and the bound changes only when the list is cut.
     struct SolidAnswer {
@@ -114,17 +118,24 @@ class ImageColor {
         Glyph::Order order;
     };
     SolidAnswer solid_answer_ = {SIZE_MAX, -1, Glyph::Order::Greater};
-    std::vector<RowRun> found_;   // scratch of the fill and of the first-row test
-    std::vector<Member> sorted_;  // scratch of sort_members
+    // The current component's pixels, as create_box found them: its small set's rows, its runs
+    // in row-major order, or its picture.
+    std::uint64_t small_set_[SMALL_BOX] = {};
+    std::vector<FilledRun> runs_;
+    BoxPicture picture_;
+    // Scratch: the first-row test's runs, the sort's, and the painting fill's queue.
+    std::vector<RowRun> first_row_;
+    std::vector<FilledRun> sorted_;
     std::vector<std::size_t> row_counts_;
+    std::deque<FilledRun> queue_;
 };
 
-template <class Candidates>
+template <CandidateList Candidates>
 void ImageColor::process_image(Candidates& candidates, std::int32_t min_area) {
     solid_answer_ = {SIZE_MAX, -1, Glyph::Order::Greater};  // another list, another bound
     components_.label(
         ink_,
-        [&](const ClosedComponent& component) {
+        [&](const CompleteComponent& component) {
             if (component.box.area <= min_area) return;
             if (candidates.ranked() &&
                 !may_precede(component, candidates.bound(), candidates.cuts(),

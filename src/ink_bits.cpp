@@ -191,71 +191,119 @@ template <bool counts_bits>
     }
 }
 
-// Writes the runs of ink of a row of `width` bits, given 64 at a time by word(i) (bit x of
-// the row being bit x % 64 of word(x / 64), the bits past the row's end clear), into runs[0 ..),
-// growing it as needed; returns their number.
+// Writes the runs of ink of words [first, last) of a row of `width` bits, given 64 at a time by
+// word(i) (bit x of the row being bit x % 64 of word(x / 64), the bits past the row's end
+// clear), less the bits of `drop` in the first word, into runs[0 ..), growing it as needed;
+// returns their number. The last run's end is left unset where it reaches past the words:
+// open tells.
 template <bool counts_bits, class Word>
-[[gnu::always_inline]] inline std::size_t find_runs(Word word, std::int32_t width,
-                                                    std::vector<RowRun>& runs) {
-    const std::size_t count = (static_cast<std::size_t>(width) + 63) / 64;
+[[gnu::always_inline]] inline std::size_t find_runs(Word word, std::size_t first, std::size_t last,
+                                                    std::uint64_t drop, std::int32_t width,
+                                                    std::vector<RowRun>& runs, bool& open) {
     std::size_t found = 0;
     std::uint64_t carry = 0;  // 1 when the bit before the word is ink
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::uint64_t ink = word(i);
+    for (std::size_t i = first; i < last; ++i) {
+        const std::uint64_t ink = word(i) & (i == first ? ~drop : ~std::uint64_t{0});
         if ((ink | carry) == 0) continue;
         // A word starts at most 32 runs; one slot more for a spare store.
-        if (found + 34 > runs.size()) runs.resize(std::max<std::size_t>(2 * runs.size(), 128));
+        if (found + 33 > runs.size()) runs.resize(std::max<std::size_t>(2 * runs.size(), 128));
         RowRun* const out = runs.data();
         const std::uint64_t after = ink << 1 | carry;
         const std::uint64_t starts = ink & ~after;
         const std::uint64_t ends = ~ink & after;  // the column after a run's last pixel
         // The first run to end here: the one still open from the word before, if any. A spare
         // store past the ends lands on a run still open, whose end comes later, or past them all.
-        const std::size_t open = found - carry;
+        const std::size_t still_open = found - carry;
         carry = ink >> 63;
         const auto base = static_cast<std::int32_t>(64 * i);
         if (starts != 0)
             found += store_bits<counts_bits>(out + found, starts, base, &RowRun::first);
-        if (ends != 0) store_bits<counts_bits>(out + open, ends, base, &RowRun::end);
+        if (ends != 0) store_bits<counts_bits>(out + still_open, ends, base, &RowRun::end);
     }
-    if (carry != 0) runs[found - 1].end = width;
+    open = carry != 0 && std::int64_t{64} * static_cast<std::int64_t>(last) < width;
+    if (carry != 0 && !open) runs[found - 1].end = width;
     return found;
 }
 
 template <bool counts_bits>
-std::size_t row_runs_of(const std::uint64_t* words, std::int32_t held, std::vector<RowRun>& runs) {
-    return find_runs<counts_bits>([words](std::size_t i) { return words[i]; }, held, runs);
+std::size_t runs_of_words(const std::uint64_t* words, std::size_t first, std::size_t last,
+                          std::uint64_t drop, std::int32_t held, std::vector<RowRun>& runs,
+                          bool& open) {
+    return find_runs<counts_bits>([words](std::size_t i) { return words[i]; }, first, last, drop,
+                                  held, runs, open);
 }
 
 #if defined(GLYPHRANK_HAS_AVX2)
 // Built for the bit instructions that come with AVX2; called only where the processor has
 // them.
-[[gnu::target("avx2,bmi,popcnt")]] std::size_t row_runs_counting(const std::uint64_t* words,
-                                                                 std::int32_t held,
-                                                                 std::vector<RowRun>& runs) {
-    return row_runs_of<true>(words, held, runs);
+[[gnu::target("avx2,bmi,popcnt")]] std::size_t runs_of_words_counting(
+    const std::uint64_t* words, std::size_t first, std::size_t last, std::uint64_t drop,
+    std::int32_t held, std::vector<RowRun>& runs, bool& open) {
+    return runs_of_words<true>(words, first, last, drop, held, runs, open);
 }
 #endif
 
 }  // namespace
 
-std::size_t InkBits::row_runs(std::int32_t y, std::vector<RowRun>& runs) const {
-    const std::int64_t base = row_base(y);
+RowRuns::RowRuns(const InkBits& bits, std::int32_t y) : bits_(bits), y_(y) {
     // Only the bytes supplied: a short last row ends early, and its bits past them are clear.
-    const auto held =
-        static_cast<std::int32_t>(std::min<std::int64_t>(width, bytes - std::int64_t{y} * width));
-    if (held <= 0) return 0;
-    if (stride_ % 64 == 0) {  // a row on words of its own: its padding is clear
-        const std::uint64_t* const words = words_.data() + (base >> 6);
+    held_ = static_cast<std::int32_t>(std::max<std::int64_t>(
+        0, std::min<std::int64_t>(bits.width, bits.bytes - std::int64_t{y} * bits.width)));
+    words_ = (static_cast<std::size_t>(held_) + 63) / 64;
+}
+
+std::size_t RowRuns::next(std::vector<RowRun>& runs) {
+    const std::int64_t base = bits_.row_base(y_);
+    if (bits_.stride_ % 64 != 0) {  // a row narrower than a word, packed among others: one piece
+        if (word_ >= words_) return 0;
+        word_ = words_;
+        const std::uint64_t mask = (std::uint64_t{1} << held_) - 1;
+        bool open = false;
+        return find_runs<false>([&](std::size_t) { return bits_.bits_at(base) & mask; }, 0, 1, 0,
+                                held_, runs, open);
+    }
+    // A row on words of its own: its padding is clear.
+    const std::uint64_t* const words = bits_.words_.data() + (base >> 6);
+    while (word_ < words_) {
+        const std::size_t last = std::min(words_, word_ + limits::ROW_PIECE_WORDS);
+        bool open = false;
+        std::size_t found;
 #if defined(GLYPHRANK_HAS_AVX2)
         static const bool counts_bits = avx2_available();
-        if (counts_bits) return row_runs_counting(words, held, runs);
+        if (counts_bits) {
+            found = runs_of_words_counting(words, word_, last, drop_, held_, runs, open);
+        } else {
+            found = runs_of_words<false>(words, word_, last, drop_, held_, runs, open);
+        }
+#else
+        found = runs_of_words<false>(words, word_, last, drop_, held_, runs, open);
 #endif
-        return row_runs_of<false>(words, held, runs);
+        word_ = last;
+        drop_ = 0;
+        if (open) {
+            // The last run goes on past the piece: it is found whole here, and the next piece
+            // starts after it.
+            const std::int64_t end =
+                bits_.next_clear(base + std::int64_t{64} * static_cast<std::int64_t>(last),
+                                 base + held_) -
+                base;
+            runs[found - 1].end = static_cast<std::int32_t>(end);
+            word_ = static_cast<std::size_t>(end / 64);
+            drop_ = (std::uint64_t{1} << (end % 64)) - 1;
+        }
+        if (found > 0) return found;
     }
-    // A row narrower than a word, packed among others.
-    const std::uint64_t mask = (std::uint64_t{1} << held) - 1;
-    return find_runs<false>([&](std::size_t) { return bits_at(base) & mask; }, held, runs);
+    return 0;
+}
+
+std::size_t InkBits::row_runs(std::int32_t y, std::vector<RowRun>& runs) const {
+    RowRuns row(*this, y);
+    std::vector<RowRun> piece;
+    runs.clear();
+    for (std::size_t count = row.next(piece); count > 0; count = row.next(piece)) {
+        runs.insert(runs.end(), piece.begin(), piece.begin() + static_cast<std::ptrdiff_t>(count));
+    }
+    return runs.size();
 }
 
 std::int64_t InkBits::run_start(std::int64_t at, std::int64_t low) const {
@@ -274,25 +322,6 @@ std::int64_t InkBits::run_start(std::int64_t at, std::int64_t low) const {
     return low;
 }
 
-void InkBits::runs_near(std::int32_t y, std::int32_t from, std::int32_t to, std::int32_t limit,
-                        std::vector<RowRun>& runs) const {
-    const std::int64_t base = row_base(y);
-    const std::int64_t end_of_row = row_end(y);
-    std::int64_t at = base + std::max(from, limit);
-    const std::int64_t stop = std::min(base + std::int64_t{to} + 1, end_of_row);
-    if (at >= stop) return;
-    // A run that reaches into the window from its left begins before it.
-    std::int64_t begin = next_set(at, stop);
-    if (begin == at) begin = run_start(at, base + limit);
-    while (begin < stop) {
-        const std::int64_t end = next_clear(std::max(begin, at), end_of_row);
-        runs.push_back(
-            {static_cast<std::int32_t>(begin - base), static_cast<std::int32_t>(end - base)});
-        at = end;
-        begin = next_set(at, stop);
-    }
-}
-
 void InkBits::clear_long_bits(std::int64_t at, std::int64_t end) {
     while (at < end) {
         const auto word = static_cast<std::size_t>(at >> 6);
@@ -303,105 +332,6 @@ void InkBits::clear_long_bits(std::int64_t at, std::int64_t end) {
         words_[word] &= ~mask;
         at += count;
     }
-}
-
-void InkBits::take_inner_set(std::int32_t x, std::int32_t y, std::vector<Filled>& runs) {
-    // Takes the run of `row` that begins at begin and ends before end: its bits are cleared, so
-    // that no other run finds it again, and it goes to the end of runs, which is also the
-    // fill's queue.
-    const auto take = [&](std::int32_t row, std::int64_t base, std::int64_t begin,
-                          std::int64_t end) {
-        clear_bits(begin, end);
-        runs.push_back(
-            {row,
-             {static_cast<std::int32_t>(begin - base), static_cast<std::int32_t>(end - base)}});
-    };
-    // The runs of `row` among the eight neighbours of run, a column either side.
-    const auto take_near = [&](std::int32_t row, RowRun run) {
-        if (row < 1 || row >= height) return;
-        const std::int64_t base = row_base(row);
-        const std::int64_t end_of_row = row_end(row);
-        const std::int64_t low = base + std::max(run.first - 1, 1);
-        const std::int64_t stop = std::min(base + run.end + 1, end_of_row);
-        std::int64_t begin = next_set(low, stop);
-        // A run that reaches into the window from its left begins before it.
-        if (begin == low && begin < stop) begin = run_start(low, base + 1);
-        while (begin < stop) {
-            const std::int64_t end = next_clear(std::max(begin, low), end_of_row);
-            take(row, base, begin, end);
-            begin = next_set(end, stop);
-        }
-    };
-    const std::int64_t base = row_base(y);
-    std::size_t next = runs.size();
-    take(y, base, run_start(base + x, base + 1), next_clear(base + x, row_end(y)));
-    for (; next < runs.size(); ++next) {
-        const Filled taken = runs[next];
-        take_near(taken.row - 1, taken.run);
-        take_near(taken.row + 1, taken.run);
-    }
-}
-
-namespace {
-
-// The bits of ink reachable from seeds along runs of ink, towards higher bits and towards
-// lower ones: a Kogge-Stone fill, six steps for 64 bits.
-std::uint64_t fill_along_runs(std::uint64_t seeds, std::uint64_t ink) {
-    std::uint64_t up = seeds & ink;
-    std::uint64_t down = up;
-    std::uint64_t up_ink = ink;
-    std::uint64_t down_ink = ink;
-    for (int shift = 1; shift < 64; shift *= 2) {
-        up |= up_ink & (up << shift);
-        up_ink &= up_ink << shift;
-        down |= down_ink & (down >> shift);
-        down_ink &= down_ink >> shift;
-    }
-    return up | down;
-}
-
-// The pixels of a row that touch those of bits in the row above or below.
-std::uint64_t neighbours(std::uint64_t bits) {
-    return bits | bits << 1 | bits >> 1;
-}
-
-}  // namespace
-
-bool InkBits::find_small_set(std::int32_t x, std::int32_t y, std::int32_t left, std::int32_t top,
-                             std::int32_t columns, std::int32_t rows, std::uint64_t* set) const {
-    // A set that needs more sweeps than this winds through its box: the fill along runs takes
-    // it instead.
-    constexpr int SWEEPS = 8;
-    const std::uint64_t within =
-        columns == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << columns) - 1;
-    std::uint64_t ink[SMALL_BOX];
-    for (std::int32_t i = 0; i < rows; ++i) {
-        ink[i] = bits_at(row_base(top + i) + left) & within;
-        set[i] = 0;
-    }
-    set[y - top] = fill_along_runs(std::uint64_t{1} << (x - left), ink[y - top]);
-    // Sweeps down and up, each row taking what its neighbours in the rows either side reach,
-    // until a sweep adds nothing.
-    for (int sweep = 0; sweep < SWEEPS; ++sweep) {
-        bool grew = false;
-        const auto grow = [&](std::int32_t i) {
-            std::uint64_t reach = set[i];
-            if (i > 0) reach |= neighbours(set[i - 1]);
-            if (i + 1 < rows) reach |= neighbours(set[i + 1]);
-            const std::uint64_t taken = fill_along_runs(reach, ink[i]);
-            if (taken != set[i]) {
-                set[i] = taken;
-                grew = true;
-            }
-        };
-        if (sweep % 2 == 0) {
-            for (std::int32_t i = 0; i < rows; ++i) grow(i);
-        } else {
-            for (std::int32_t i = rows - 1; i >= 0; --i) grow(i);
-        }
-        if (!grew) return true;
-    }
-    return false;
 }
 
 void read_ink_bits(std::istream& in, std::int64_t claimed, InkBits& bits,

@@ -11,8 +11,8 @@
 // that was never supplied is background.
 //
 // Only the bits supplied are held: a header may claim rows of two billion pixels that the file
-// does not hold. Runs of ink are found a word at a time. A fill clears the bits of the runs it
-// takes, as the fill of a raster marks its pixels taken.
+// does not hold. Runs of ink are found a word at a time. The fills (fills.h) clear the bits of
+// the runs they take, as the fill of a raster marks its pixels taken.
 #pragma once
 
 #include <algorithm>
@@ -46,31 +46,46 @@ class InkBits {
     // Sets the width, before the reader appends rows.
     void start(std::int32_t columns);
 
-    // Writes the runs of ink of row y into runs[0 ..), in order, growing it as needed (it is
-    // never shrunk, so that one buffer serves every row); returns their number.
+    // The runs of ink of row y, in order, as runs[0 ..); returns their number. The labeling
+    // reads a row a piece at a time instead (RowRuns).
     std::size_t row_runs(std::int32_t y, std::vector<RowRun>& runs) const;
-    // The runs of ink of row y between columns from and to (inclusive), each as far as it
-    // reaches beyond them within [limit, width), in order, appended to runs.
-    void runs_near(std::int32_t y, std::int32_t from, std::int32_t to, std::int32_t limit,
-                   std::vector<RowRun>& runs) const;
 
-    // A run of a fill: its row and columns.
-    struct Filled {
-        std::int32_t row;
-        RowRun run;
-    };
-    // Takes the eight-connected set of inner pixels (x >= 1, y >= 1) around pixel (x, y) out of
-    // the bits, appending its runs to runs in no particular order.
-    void take_inner_set(std::int32_t x, std::int32_t y, std::vector<Filled>& runs);
-    // The largest box, either way, that find_small_set takes.
-    static constexpr std::int32_t SMALL_BOX = 64;
-    // Finds the eight-connected set of ink around pixel (x, y) within the box of `columns` x
-    // `rows` pixels from (left, top), which must hold all of it, at most SMALL_BOX either way:
-    // set[i] gets its pixels of row top + i, bit j for column left + j. The bits are left as
-    // they are. False, and set undefined, where the set winds too much to be found in a few
-    // sweeps over the box.
-    bool find_small_set(std::int32_t x, std::int32_t y, std::int32_t left, std::int32_t top,
-                        std::int32_t columns, std::int32_t rows, std::uint64_t* set) const;
+    // Bit access, for the fills (fills.h). Places are bit positions in the stream.
+    std::int64_t row_base(std::int32_t y) const { return std::int64_t{y} * stride_; }
+    // The end of row y's bits: a short last row holds none past those supplied.
+    std::int64_t row_end(std::int32_t y) const { return std::min(row_base(y) + width, end_); }
+    // The first set (or clear) bit in [at, stop), or stop.
+    std::int64_t next_set(std::int64_t at, std::int64_t stop) const {
+        while (at < stop) {
+            const auto word = static_cast<std::size_t>(at >> 6);
+            const std::uint64_t bits = words_[word] >> (at & 63);
+            if (bits != 0) return std::min(stop, at + std::countr_zero(bits));
+            at = static_cast<std::int64_t>(word + 1) << 6;
+        }
+        return stop;
+    }
+    std::int64_t next_clear(std::int64_t at, std::int64_t stop) const {
+        while (at < stop) {
+            const auto word = static_cast<std::size_t>(at >> 6);
+            const std::uint64_t clear = ~words_[word] >> (at & 63);
+            if (clear != 0) return std::min(stop, at + std::countr_zero(clear));
+            at = static_cast<std::int64_t>(word + 1) << 6;
+        }
+        return stop;
+    }
+    // Where the run of set bits that ends just before at begins, no lower than low.
+    std::int64_t run_start(std::int64_t at, std::int64_t low) const;
+    // Clears bits [at, end): the pixels a fill has taken.
+    void clear_bits(std::int64_t at, std::int64_t end) {
+        if (end - at < 64 - (at & 63)) {  // within one word, as most runs
+            words_[static_cast<std::size_t>(at >> 6)] &=
+                ~(((std::uint64_t{1} << (end - at)) - 1) << (at & 63));
+        } else {
+            clear_long_bits(at, end);
+        }
+    }
+    // 64 bits of the stream from bit `at` on; the bits past those supplied are clear.
+    std::uint64_t bits_at(std::int64_t at) const;
 
     // For the reader: appends the low `count` bits of bits (count <= 64; the others clear) to
     // the current row.
@@ -97,46 +112,34 @@ class InkBits {
     void finish_rows();
 
   private:
-    std::int64_t row_base(std::int32_t y) const { return std::int64_t{y} * stride_; }
-    // Stream positions: the first set (or clear) bit in [at, stop), or stop; and where the run
-    // of set bits that ends just before at begins, no lower than low.
-    std::int64_t next_set(std::int64_t at, std::int64_t stop) const {
-        while (at < stop) {
-            const auto word = static_cast<std::size_t>(at >> 6);
-            const std::uint64_t bits = words_[word] >> (at & 63);
-            if (bits != 0) return std::min(stop, at + std::countr_zero(bits));
-            at = static_cast<std::int64_t>(word + 1) << 6;
-        }
-        return stop;
-    }
-    std::int64_t next_clear(std::int64_t at, std::int64_t stop) const {
-        while (at < stop) {
-            const auto word = static_cast<std::size_t>(at >> 6);
-            const std::uint64_t clear = ~words_[word] >> (at & 63);
-            if (clear != 0) return std::min(stop, at + std::countr_zero(clear));
-            at = static_cast<std::int64_t>(word + 1) << 6;
-        }
-        return stop;
-    }
-    std::int64_t run_start(std::int64_t at, std::int64_t low) const;
-    // The end of row y's bits: a short last row holds none past those supplied.
-    std::int64_t row_end(std::int32_t y) const { return std::min(row_base(y) + width, end_); }
-    void clear_bits(std::int64_t at, std::int64_t end) {
-        if (end - at < 64 - (at & 63)) {  // within one word, as most runs
-            words_[static_cast<std::size_t>(at >> 6)] &=
-                ~(((std::uint64_t{1} << (end - at)) - 1) << (at & 63));
-        } else {
-            clear_long_bits(at, end);
-        }
-    }
+    friend class RowRuns;
     void clear_long_bits(std::int64_t at, std::int64_t end);
-    // 64 bits of the stream from bit `at` on; the bits past those supplied are clear.
-    std::uint64_t bits_at(std::int64_t at) const;
 
     PageArray<std::uint64_t> words_;
     std::int64_t stride_ = 0;  // bits from one row's start to the next's
     std::int64_t end_ = 0;     // bits appended
     std::int32_t rows_ = 0;    // rows completed
+};
+
+// The runs of ink of one row, found a piece at a time: a piece is at most
+// limits::ROW_PIECE_WORDS words of the row, so that a row of millions of runs never holds them
+// all at once. A run belongs to the piece it starts in and is given whole; pieces come in order.
+class RowRuns {
+  public:
+    RowRuns(const InkBits& bits, std::int32_t y);
+
+    // Writes the next piece's runs into runs[0 ..), growing it as needed (it is never shrunk,
+    // so that one buffer serves every row); returns their number, 0 once the row holds no more.
+    // Pieces without ink are passed over.
+    std::size_t next(std::vector<RowRun>& runs);
+
+  private:
+    const InkBits& bits_;
+    std::int32_t y_;
+    std::int32_t held_ = 0;   // pixels of the row supplied
+    std::size_t words_ = 0;   // words they take
+    std::size_t word_ = 0;    // the next piece's first word
+    std::uint64_t drop_ = 0;  // bits of that word that belong to a run already given
 };
 
 // Reads up to `claimed` raster bytes (rows of bits.width bytes) from the stream into bits,

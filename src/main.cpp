@@ -18,15 +18,16 @@ int print_glyph_of_rank(const Arguments& arguments) {
     std::ifstream list(arguments.list);
     std::ifstream image_file;
     ImageColor image;
-    Shortlist candidates(arguments.k());
+    Shortlist shortlist(arguments.k());
+    PlainCandidates candidates(shortlist);
 
     ListReader names(*list.rdbuf());
     while (names.next()) {
         add_image(image_file, image, names.name(), candidates, arguments.min_area);
     }
 
-    candidates.finish();
-    const Glyph* glyph = candidates.glyph_of_rank();
+    shortlist.finish();
+    const Glyph* glyph = shortlist.glyph_of_rank();
     if (glyph == nullptr) return EXIT_NO_GLYPH;
     return glyph->write_line(stdout) ? EXIT_PRINTED : EXIT_USAGE_OR_OUTPUT;
 }

@@ -146,6 +146,7 @@ int handle_pieces(int rank, int ranks, std::filebuf& list, std::int64_t bytes,
     PieceSchedule schedule(bytes, ranks, limits::LIST_PIECE);
     std::int64_t next = 0;
     HandOut pieces(rank, ranks, [&] { return schedule.piece(next++); });
+    PlainCandidates plain(candidates);
     const int status = unless_out_of_memory([&] {
         std::ifstream image_file;
         ImageColor image;
@@ -154,7 +155,7 @@ int handle_pieces(int rank, int ranks, std::filebuf& list, std::int64_t bytes,
             ListReader names(list, piece.begin, piece.end);
             while (names.next()) {
                 pieces.serve();
-                add_image(image_file, image, names.name(), candidates, min_area);
+                add_image(image_file, image, names.name(), plain, min_area);
             }
         }
         candidates.finish();
@@ -183,6 +184,7 @@ int handle_batches(int rank, int ranks, const std::string& path, std::int32_t mi
     ListReader names(*list.rdbuf());
     std::ifstream image_file;
     ImageColor image;
+    PlainCandidates plain(candidates);
     for (int status = EXIT_PRINTED;;) {
         std::string packed;
         if (rank == 0) status = unless_out_of_memory([&] { packed = read_batch(names); });
@@ -207,7 +209,7 @@ int handle_batches(int rank, int ranks, const std::string& path, std::int32_t mi
                      name = names_of_batch.take()) {
                     names_of_batch.serve();
                     add_image(image_file, image, batch[static_cast<std::size_t>(name.begin)],
-                              candidates, min_area);
+                              plain, min_area);
                 }
             });
         }

@@ -61,7 +61,7 @@ class CropPainter {
         std::fill_n(rgb, 3 * width, std::uint8_t{255});
         if (y < page_.height()) {
             runs_.clear();
-            page_.ink().runs_near(y, left_, right_, 0, runs_);
+            runs_near(page_.ink(), y, left_, right_, 0, runs_);
             for (const RowRun& run : runs_) {
                 for (std::int32_t x = std::max(run.first, left_); x < std::min(run.end, right_ + 1);
                      ++x) {

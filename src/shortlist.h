@@ -24,13 +24,11 @@
 
 #include <algorithm>
 #include <cassert>
-#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
 #include <vector>
 
-#include "components.h"
 #include "glyph.h"
 #include "glyphrank_limits.h"
 #include "select.h"
@@ -69,14 +67,6 @@ class BasicShortlist {
             (size == kept_ && !ranked_)) {
             cut();
         }
-    }
-    // Whether a glyph equal to the bound's, from the component whose first pixel is seed, would
-    // still be kept: never by a list of plain glyphs, where equal glyphs are one.
-    bool keeps_equal(std::int64_t) const requires std::same_as<Entry, Glyph> { return false; }
-    // A component's glyph, as process_image gives it with the component's box and first pixel;
-    // a list of plain glyphs keeps nothing of where it came from.
-    void add(Glyph glyph, const Extent&, std::int64_t) requires std::same_as<Entry, Glyph> {
-        add(std::move(glyph));
     }
 
     // Ranks and cuts what was added since the last cut: afterwards the list holds the k + 1

@@ -64,10 +64,13 @@ std::string relative_of(std::mt19937& random, const std::string& text) {
 
 // Two texts for round: long, short or tiny stretches by turns, the second mostly a near
 // relative of the first.
+// Texts of many tiny stretches take the bits form, the others the stretches form: pairs of
+// either and of both.
 std::pair<std::string, std::string> text_pair(std::mt19937& random, int round) {
-    const int longest = round % 3 == 0 ? 5000 : round % 3 == 1 ? 70 : 3;
-    std::string a = random_text(random, 1 + random() % 12, longest);
-    std::string b = random() % 4 == 0 ? random_text(random, 1 + random() % 12, longest)
+    const int longest = round % 4 == 0 ? 5000 : round % 4 == 1 ? 70 : 3;
+    const int stretches = round % 4 == 3 ? 400 : 12;
+    std::string a = random_text(random, 1 + random() % stretches, longest);
+    std::string b = random() % 4 == 0 ? random_text(random, 1 + random() % stretches, longest)
                                       : relative_of(random, a);
     return {std::move(a), std::move(b)};
 }
@@ -160,13 +163,90 @@ TEST(Glyph, RoundTripsAndMeasures) {
     EXPECT_EQ(solid.held_bytes(), sizeof(Glyph));
 }
 
+// The bytes of each form of a text, worked out plainly: LEB128 lengths of its stretches ('1'
+// first, maybe empty), or two marker bytes, the length and a bit a character.
+std::size_t leb128_size(std::size_t n) {
+    std::size_t size = 1;
+    for (; n >= 128; n /= 128) ++size;
+    return size;
+}
+
+std::size_t stretches_size(const std::string& text) {
+    std::size_t size = 0;
+    char kind = '1';
+    for (std::size_t i = 0; i < text.size() || kind == '1';) {
+        std::size_t end = i;
+        while (end < text.size() && text[end] == kind) ++end;
+        size += leb128_size(end - i);
+        kind = kind == '0' ? '1' : '0';
+        i = end;
+        if (i == text.size()) break;
+    }
+    return text.empty() ? 0 : size;
+}
+
+std::size_t bits_size(const std::string& text) {
+    return 2 + leb128_size(text.size()) + (text.size() + 7) / 8;
+}
+
+// Every way of building a text gives one code, in the smaller form (the stretches where the
+// two are as long), which reads back as the text.
+TEST(GlyphBuilder, TakesTheSmallerFormAndOneCodePerText) {
+    std::mt19937 random(16);
+    std::vector<std::string> texts = {"",
+                                      "0",
+                                      "1",
+                                      "01",
+                                      std::string(200000, '0'),
+                                      std::string(3, '1') + std::string(128, '0') + "1"};
+    for (int i = 0; i < 300; ++i) {
+        texts.push_back(random_text(random, 1 + random() % 300, 1 + random() % (i % 2 ? 3 : 40)));
+    }
+    // Forty characters in eight stretches: eight bytes either way, so the stretches; in nine,
+    // the bits.
+    std::string even;
+    for (int i = 0; i < 8; ++i) even += std::string(5, i % 2 ? '0' : '1');
+    texts.push_back(even);
+    texts.push_back("0000" + even.substr(4));
+    // A checkerboard row of 20000: 20000 stretches or 2503 bytes.
+    std::string alternating;
+    for (int i = 0; i < 20000; ++i) alternating += i % 2 ? '1' : '0';
+    texts.push_back(alternating);
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text.size() < 100 ? text : std::to_string(text.size()) + " characters");
+        const Glyph glyph = Glyph::from_text(text);
+        const std::size_t stretches = stretches_size(text);
+        const std::size_t bits = bits_size(text);
+        EXPECT_EQ(glyph.code().size(), stretches > bits ? bits : stretches);
+        EXPECT_EQ(glyph.text(), text);
+        EXPECT_EQ(glyph.length(), static_cast<std::int64_t>(text.size()));
+
+        // From its ink in touching pieces, and from its bits.
+        GlyphBuilder builder;
+        builder.start(static_cast<std::int64_t>(text.size()));
+        for (const auto& [position, count] : ink_of(random, text)) builder.ink(position, count);
+        EXPECT_EQ(builder.finish(), glyph);
+        std::vector<std::uint64_t> words((text.size() + 63) / 64);
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (text[i] == '0') words[i / 64] |= std::uint64_t{1} << (i % 64);
+        }
+        EXPECT_EQ(GlyphBuilder::from_bits(words.data(), static_cast<std::int64_t>(text.size())),
+                  glyph);
+    }
+    EXPECT_EQ(Glyph::from_text(alternating).code().size(), 2u + 3u + 2500u);
+    EXPECT_EQ(Glyph::from_text(even).code().size(), 8u);
+    EXPECT_EQ(Glyph::from_text("0000" + even.substr(4)).code().size(), 8u);
+}
+
 TEST(GlyphBuilder, JoinsTouchingInkAndPadsTheEnd) {
     GlyphBuilder builder;
+    builder.start(8);
     builder.ink(0, 1);
     builder.ink(1, 2);  // touches the pixel before: one stretch
     builder.ink(5, 1);
-    EXPECT_EQ(builder.finish(8).text(), "00011011");
-    EXPECT_EQ(builder.finish(3).text(), "111");  // finish resets
+    EXPECT_EQ(builder.finish().text(), "00011011");
+    builder.start(3);
+    EXPECT_EQ(builder.finish().text(), "111");  // finish starts over
 }
 
 TEST(Glyph, WritesTheLineInPieces) {

@@ -163,14 +163,14 @@ TEST(InkBits, RunsNearColumnsAreWholeAndCutAtTheLimit) {
     std::istringstream in(test::pgm(100, 3, raster));
     const ImageColor image(in);
     std::vector<RowRun> runs;
-    image.ink().runs_near(1, 70, 95, 1, runs);
+    runs_near(image.ink(), 1, 70, 95, 1, runs);
     ASSERT_EQ(runs.size(), 2u);
     EXPECT_EQ(runs[0].first, 1);  // cut at the limit, column 1
     EXPECT_EQ(runs[0].end, 80);
     EXPECT_EQ(runs[1].first, 90);
     EXPECT_EQ(runs[1].end, 100);  // not on into row 2
     runs.clear();
-    image.ink().runs_near(1, 82, 88, 0, runs);
+    runs_near(image.ink(), 1, 82, 88, 0, runs);
     EXPECT_TRUE(runs.empty());
 }
 
@@ -344,7 +344,8 @@ TEST(ProcessImageEdges, AppendsAfterEarlierGlyphs) {
     ImageColor image(in);
     Shortlist candidates(INT32_MAX - 1);
     candidates.add(Glyph::from_text("0110"));
-    image.process_image(candidates, 0);
+    PlainCandidates plain(candidates);
+    image.process_image(plain, 0);
     EXPECT_EQ(test::texts(candidates.glyphs()), (std::vector<std::string>{"0110", "0", "0"}));
 }
 
@@ -355,7 +356,8 @@ TEST(ProcessImageEdges, RankedWithWhatCameBeforeWhenTheAnswerIsAskedFor) {
     Shortlist candidates(1);  // k = 1: keep the two smallest
     candidates.add(Glyph::from_text("1"));
     candidates.add(Glyph::from_text("0"));
-    image.process_image(candidates, 0);
+    PlainCandidates plain(candidates);
+    image.process_image(plain, 0);
     candidates.finish();
     ASSERT_EQ(candidates.glyphs().size(), 2u);
     EXPECT_EQ(candidates.glyph_of_rank()->text(), "00");

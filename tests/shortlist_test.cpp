@@ -133,7 +133,8 @@ TEST(ProcessImage, SmallRanksOnManyComponentsAgreeWithTheModel) {
         std::istringstream in(file);
         ImageColor image(in);
         Shortlist candidates(k);
-        image.process_image(candidates, 0);
+        PlainCandidates plain(candidates);
+        image.process_image(plain, 0);
         candidates.finish();
         ASSERT_EQ(candidates.glyphs().size(), static_cast<std::size_t>(k) + 1);
         EXPECT_EQ(candidates.glyph_of_rank()->text(), expected[k]) << "round " << round;
@@ -146,6 +147,7 @@ TEST(ProcessImage, PagesCostNoCutsOfTheirOwn) {
     std::mt19937 random(23);
     const std::int32_t k = 499;
     Shortlist candidates(k);
+    PlainCandidates plain(candidates);
     const std::string blank = test::pgm(40, 40, std::string(1600, '\xff'));
     std::size_t added = 0;
     for (int page = 0; page < 3000; ++page) {
@@ -158,7 +160,7 @@ TEST(ProcessImage, PagesCostNoCutsOfTheirOwn) {
         for (const std::string* bytes : {&file, &blank}) {
             std::istringstream in(*bytes);
             ImageColor image(in);
-            image.process_image(candidates, 0);
+            image.process_image(plain, 0);
         }
     }
     const std::size_t cuts = candidates.cuts();
