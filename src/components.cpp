@@ -22,7 +22,8 @@ void Components::label_rows(const InkBits& bits, const WorkBreak& work_break) {
 void Components::start_image(const InkBits& bits) {
     width_ = bits.width;
     above_.assign(1, PAST_ROW);
-    spans_.clear();
+    above_count_ = 0;
+    span_count_ = 0;
     row0_heads_.clear();
     touches_.clear();
     growth_.clear();
@@ -40,20 +41,19 @@ void Components::start_image(const InkBits& bits) {
     column_0_ended_ = false;
 }
 
-bool Components::ink_below(const InkBits& bits, std::int32_t y, std::int32_t first,
-                           std::int32_t end) {
+[[gnu::always_inline]] inline bool Components::ink_below(const InkBits& bits, std::int32_t y,
+                                                         std::int32_t first, std::int32_t end) {
     if (y + 1 >= bits.height) return false;
     const std::int64_t base = bits.row_base(y + 1);
-    const std::int64_t stop = std::min(base + std::int64_t{end} + 1, bits.row_end(y + 1));
-    const std::int64_t from = base + std::max(first - 1, 0);
-    return from < stop && bits.next_set(from, stop) < stop;
+    return bits.any_set(base + std::max(first - 1, 0),
+                        std::min(base + std::int64_t{end} + 1, bits.row_end(y + 1)));
 }
 
 // Every run of row 0 is a head. The one that holds (0, 0) also takes column 0 below it. A head
 // with no ink below it is complete at once.
 void Components::label_row_0(const InkBits& bits) {
     RowRuns row(bits, 0);
-    for (std::size_t count = row.next(runs_); count > 0; count = row.next(runs_)) {
+    for (std::size_t count = row.next(runs_); count > 0; count = row.more() ? row.next(runs_) : 0) {
         for (std::size_t i = 0; i < count; ++i) {
             const RowRun run = runs_[i];
             if (!ink_below(bits, 0, run.first, run.end)) {
@@ -72,11 +72,11 @@ void Components::label_row_0(const InkBits& bits) {
 
 // A lower row: the pixel of column 0 apart, then its inner runs against the spans of the row
 // above, a piece at a time, then what the row completes.
-void Components::label_row(const InkBits& bits, std::int32_t y) {
+[[gnu::always_inline]] inline void Components::label_row(const InkBits& bits, std::int32_t y) {
     RowRuns row(bits, y);
     std::size_t count = row.next(runs_);
     // A blank row below a blank row changes nothing: the margins of a page.
-    if (count == 0 && above_.size() == 1 && !above_column_0_ && y > 1) return;
+    if (count == 0 && above_count_ == 0 && !above_column_0_ && y > 1) return;
     const bool column_0 = count > 0 && runs_.front().first == 0;
     std::size_t inner = 0;  // the first inner run of the piece
     if (column_0) {         // the pixel (0, y) apart from the inner run that follows it
@@ -87,17 +87,18 @@ void Components::label_row(const InkBits& bits, std::int32_t y) {
         }
     }
     label_column_0(y, column_0, inner < count && runs_[inner].first == 1);
-    spans_.clear();
+    span_count_ = 0;
     above_at_ = 0;
     row0_head_at_ = 0;
-    for (; count > 0; count = row.next(runs_), inner = 0) {
+    for (; count > 0; count = row.more() ? row.next(runs_) : 0, inner = 0) {
         if (y == 1) {
             join_row_1(bits, inner, count);
         } else {
             join_with_row_above(bits, y, inner, count);
         }
     }
-    spans_.push_back(PAST_ROW);
+    room_for_spans(1);
+    spans_[span_count_] = PAST_ROW;
     end_row(y, column_0);
 }
 
@@ -135,15 +136,16 @@ void Components::join_row_1(const InkBits& bits, std::size_t from, std::size_t c
         while (row0_heads_[row0_head_at_].end < run.first) ++row0_head_at_;
         bool touched = false;
         for (std::size_t h = row0_head_at_; row0_heads_[h].first <= run.end; ++h) {
-            touches_.push_back({spans_.size(), row0_heads_[h].id});
+            touches_.push_back({span_count_, row0_heads_[h].id});
             touched = true;
         }
         if (!touched && run.first > 1 && !ink_below(bits, 1, run.first, run.end)) {
             hand_out_run(1, run, false);
             continue;
         }
-        spans_.push_back(
-            {run.first, run.end, new_record(width_ + run.first, run.first, 1, run.end, false)});
+        const std::int32_t id = new_record(width_ + run.first, run.first, 1, run.end, false);
+        room_for_spans(1);
+        spans_[span_count_++] = {run.first, run.end, id};
     }
 }
 
@@ -154,6 +156,8 @@ void Components::join_with_row_above(const InkBits& bits, std::int32_t y, std::s
                                      std::size_t count) {
     Span* above = above_.data() + above_at_;  // the first span above that may reach the run
     const std::int64_t row_start = std::int64_t{y} * width_;
+    room_for_spans(count - from);
+    Span* span = spans_.data() + span_count_;
     for (std::size_t i = from; i < count; ++i) {
         const std::int32_t first = runs_[i].first;
         const std::int32_t stop = runs_[i].end;
@@ -181,8 +185,9 @@ void Components::join_with_row_above(const InkBits& bits, std::int32_t y, std::s
             growth.max_y = y;
             growth.last_row = y;
         }
-        spans_.push_back({first, stop, id});
+        *span++ = {first, stop, id};
     }
+    span_count_ = static_cast<std::size_t>(span - spans_.data());  // less the runs complete at once
     above_at_ = static_cast<std::size_t>(above - above_.data());
 }
 
@@ -209,6 +214,7 @@ void Components::end_row(std::int32_t y, bool column_0) {
     }
     above_column_0_ = column_0;
     std::swap(above_, spans_);
+    std::swap(above_count_, span_count_);
 }
 
 void Components::apply_touches() {
@@ -220,7 +226,8 @@ void Components::apply_touches() {
 // their component through another. Every open inner set has a span in the row above: the
 // runs of its last row.
 void Components::complete_unreached(std::int32_t y) {
-    for (auto span = above_.begin(); span + 1 != above_.end(); ++span) {
+    const Span* const end = above_.data() + above_count_;
+    for (const Span* span = above_.data(); span != end; ++span) {
         if ((span->id & REACHED) != 0) continue;
         const std::int32_t id = find(span->id);
         const std::int32_t last_row = growth_[static_cast<std::size_t>(id)].last_row;
@@ -238,7 +245,8 @@ void Components::free_merged() {
 
 // After the last row every component is complete.
 void Components::end_image() {
-    for (auto span = above_.begin(); span + 1 != above_.end(); ++span) {
+    for (auto span = above_.begin();
+         span != above_.begin() + static_cast<std::ptrdiff_t>(above_count_); ++span) {
         const std::int32_t id = find(span->id);
         if (growth_[static_cast<std::size_t>(id)].last_row != FREE) complete_inner(id);
     }
@@ -248,6 +256,10 @@ void Components::end_image() {
     row0_heads_.clear();
     if (column0_head_ != NONE) seal_head(column0_head_);
     column0_head_ = NONE;
+}
+
+void Components::grow_spans(std::size_t count) {
+    spans_.resize(std::max(span_count_ + count, 2 * spans_.size()));
 }
 
 // A run that is a component on its own: a head of row 0, or an inner set.
@@ -332,7 +344,7 @@ void Components::add_growth(Growth& into, const Growth& from) {
 // the same row. from's runs move to into.
 void Components::add_first_row(Record& into, Record& from) {
     if (from.min_y < into.min_y) {
-        free_list(into.first_rest);
+        if (into.first_rest != NONE) free_list(into.first_rest);
         into.min_y = from.min_y;
         into.first_run = from.first_run;
         into.first_rest = from.first_rest;
@@ -355,7 +367,7 @@ void Components::add_first_row(Record& into, Record& from) {
         if (tail == NONE) tail = added;
         listed_[static_cast<std::size_t>(tail)].next = into.first_rest;
         into.first_rest = added;
-    } else {
+    } else if (from.first_rest != NONE) {
         free_list(from.first_rest);
     }
     from.first_rest = NONE;
@@ -481,12 +493,19 @@ void Components::free_list(std::int32_t first) {
 void Components::free_record(std::int32_t id) {
     Record& record = records_[static_cast<std::size_t>(id)];
     growth_[static_cast<std::size_t>(id)].last_row = FREE;
-    free_list(record.first_rest);
-    record.first_rest = NONE;
+    if (record.first_rest != NONE || record.head) free_more(record);
+    free_.push_back(id);
+}
+
+// What only some records hold: more runs of their first row, a head's state.
+void Components::free_more(Record& record) {
+    if (record.first_rest != NONE) {
+        free_list(record.first_rest);
+        record.first_rest = NONE;
+    }
     if (record.head) {
         free_heads_.push_back(record.link);
         record.head = false;
         record.link = NONE;
     }
-    free_.push_back(id);
 }

@@ -173,6 +173,12 @@ class Components {
     static bool ink_below(const InkBits& bits, std::int32_t y, std::int32_t first,
                           std::int32_t end);
     void hand_out_run(std::int32_t y, RowRun run, bool head);
+    // Makes room for count more spans of the current row past those it holds; the room is
+    // kept from row to row, so that rows rarely grow it.
+    void room_for_spans(std::size_t count) {
+        if (spans_.size() < span_count_ + count) grow_spans(count);
+    }
+    void grow_spans(std::size_t count);
 
     std::int32_t new_record(std::int64_t seed, std::int32_t x, std::int32_t y, std::int32_t end,
                             bool head);
@@ -189,6 +195,7 @@ class Components {
     void hand_out(std::int32_t id);
     std::span<const RowRun> first_row(const Record& record);
     void free_record(std::int32_t id);
+    void free_more(Record& record);
     void free_list(std::int32_t first);
     Head& head_of(std::int32_t id) {
         return heads_[static_cast<std::size_t>(records_[static_cast<std::size_t>(id)].link)];
@@ -196,11 +203,13 @@ class Components {
 
     Callback complete_{};
     std::int32_t width_ = 0;
-    std::vector<RowRun> runs_;      // a piece of the current row's runs, column 0 apart
-    std::vector<Span> above_;       // the spans of the row above, then PAST_ROW
-    std::vector<Span> spans_;       // those of the current row
+    std::vector<RowRun> runs_;     // a piece of the current row's runs, column 0 apart
+    std::vector<Span> above_;      // the spans of the row above, then PAST_ROW
+    std::size_t above_count_ = 0;  // how many
+    std::vector<Span> spans_;      // those of the current row, as many as span_count_
+    std::size_t span_count_ = 0;
     std::size_t above_at_ = 0;      // the walk's place in above_
-    std::vector<Span> row0_heads_;  // the heads of row 0 that reach row 1, for row 1
+    std::vector<Span> row0_heads_;  // the heads of row 0 that reach row 1, then PAST_ROW
     std::size_t row0_head_at_ = 0;  // the walk's place in them
     std::vector<Touch> touches_;
     std::vector<Growth> growth_;

@@ -12,8 +12,9 @@ namespace {
 // [limit, width): a run that reaches into the window from its left is followed back to its
 // start, and one that reaches out of it to the right is followed to its end.
 template <class Found>
-void for_each_run_near(const InkBits& bits, std::int32_t y, std::int32_t from, std::int32_t to,
-                       std::int32_t limit, Found found) {
+[[gnu::always_inline]] inline void for_each_run_near(const InkBits& bits, std::int32_t y,
+                                                     std::int32_t from, std::int32_t to,
+                                                     std::int32_t limit, Found found) {
     const std::int64_t base = bits.row_base(y);
     const std::int64_t end_of_row = bits.row_end(y);
     const std::int64_t low = base + std::max(from, limit);
@@ -31,7 +32,8 @@ void for_each_run_near(const InkBits& bits, std::int32_t y, std::int32_t from, s
 // The runs of `row` among the eight neighbours of run, a column either side, inner pixels
 // only: each is taken (its bits cleared, so that no fill finds it again) and given to taken.
 template <class Taken>
-void take_runs_near(InkBits& bits, std::int32_t row, RowRun run, Taken taken) {
+[[gnu::always_inline]] inline void take_runs_near(InkBits& bits, std::int32_t row, RowRun run,
+                                                  Taken taken) {
     if (row < 1 || row >= bits.height) return;
     const std::int64_t base = bits.row_base(row);
     for_each_run_near(

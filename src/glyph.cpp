@@ -13,6 +13,9 @@ namespace {
 
 // The bytes that begin the bits form.
 constexpr std::uint8_t BITS_MARK[2] = {0x80, 0x00};
+// The stretches read faster: the bits form is taken only where it saves more than this many
+// bytes, which a small glyph never does.
+constexpr std::size_t BITS_SAVING = 16;
 
 void put_length(std::string& code, std::uint64_t length) {
     while (length >= 0x80) {
@@ -57,24 +60,17 @@ std::uint64_t bits_at(const std::uint8_t* bytes, std::uint64_t count, std::uint6
 
 }  // namespace
 
-Stretches::Stretches(const Glyph& glyph)
-    : at_(reinterpret_cast<const std::uint8_t*>(glyph.code().data())),
-      end_(at_ + glyph.code().size()) {
-    if (end_ - at_ >= 2 && at_[0] == BITS_MARK[0] && at_[1] == BITS_MARK[1]) {
-        at_ += 2;
-        length_ = take_length(at_, end_);
-        // No more characters than the bytes hold, whatever the length says.
-        length_ = std::min<std::uint64_t>(length_, 8 * static_cast<std::uint64_t>(end_ - at_));
-        bits_ = at_;
-    }
+// The bits form: its length, then the bits.
+void Stretches::start_bits() {
+    at_ += sizeof BITS_MARK;
+    length_ = take_length(at_, end_);
+    // No more characters than the bytes hold, whatever the length says.
+    length_ = std::min<std::uint64_t>(length_, 8 * static_cast<std::uint64_t>(end_ - at_));
+    bits_ = at_;
 }
 
-bool Stretches::next_of_lengths() {
-    if (at_ == end_) return false;
-    left = take_length(at_, end_);
-    zeros = started_ && !zeros;
-    started_ = true;
-    return true;
+std::uint64_t Stretches::long_length() {
+    return take_length(at_, end_);
 }
 
 // The stretch that starts at position_: as many characters as follow with its bit.
@@ -245,7 +241,7 @@ void GlyphBuilder::ink(std::int64_t position, std::int64_t count) {
         append(position - end_);  // the '1' stretch before it, empty only at the start
         zeros_ = count;
         end_ = position + count;
-        if (code_.size() > bits_size_) switch_to_bits();
+        if (code_.size() > bits_size_ + BITS_SAVING) switch_to_bits();
         return;
     }
     end_ = position + count;
@@ -255,7 +251,7 @@ Glyph GlyphBuilder::finish() {
     if (!bits_) {
         if (zeros_ > 0) append(zeros_);
         if (length_ > end_) append(length_ - end_);  // the '1' stretch after the last ink
-        if (code_.size() > bits_size_) {
+        if (code_.size() > bits_size_ + BITS_SAVING) {
             // The form decided by the whole text: rebuilt from its stretches.
             zeros_ = 0;
             end_ = length_;
@@ -282,7 +278,7 @@ Glyph GlyphBuilder::from_bits(const std::uint64_t* words, std::int64_t length) {
     }
     GlyphBuilder builder;
     builder.start(length);
-    if (stretches > builder.bits_size_) {
+    if (stretches > builder.bits_size_ + BITS_SAVING) {
         builder.switch_to_bits();
         std::uint8_t* const bits = builder.bits();
         const auto bytes = static_cast<std::size_t>((length + 7) / 8);

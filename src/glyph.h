@@ -12,8 +12,8 @@
 //    byte), the text's length in LEB128, then the text a bit a character, set for '0',
 //    character i in bit i % 8 of byte i / 8. A glyph of many short stretches (a checkerboard,
 //    noise) costs an eighth of its box so, where its stretches would cost a byte a pixel.
-// The bits form is taken exactly when the stretches form would be longer, so the code is a
-// function of the text: equal texts have equal codes.
+// The bits form is taken exactly when the stretches form would be more than 16 bytes longer (it
+// reads slower), so the code is a function of the text: equal texts have equal codes.
 //
 // Glyphs are ordered as their texts are by strcmp: byte by byte, a proper prefix before the
 // longer text, so "0" < "00" < "01" < "1". Comparing follows the stretches, not the text.
@@ -60,10 +60,26 @@ class Glyph {
 // Reads the stretches of a glyph in order, of either form: '1' first, then alternating.
 class Stretches {
   public:
-    explicit Stretches(const Glyph& glyph);
+    explicit Stretches(const Glyph& glyph)
+        : at_(reinterpret_cast<const std::uint8_t*>(glyph.code().data())),
+          end_(at_ + glyph.code().size()) {
+        if (end_ - at_ >= 2 && at_[0] == 0x80 && at_[1] == 0x00) start_bits();
+    }
 
     // Moves to the next stretch; false after the last.
-    bool next() { return bits_ != nullptr ? next_of_bits() : next_of_lengths(); }
+    bool next() {
+        if (bits_ != nullptr) return next_of_bits();
+        if (at_ == end_) return false;
+        // Mostly a length of one byte.
+        if (*at_ < 0x80) {
+            left = *at_++;
+        } else {
+            left = long_length();
+        }
+        zeros = started_ && !zeros;
+        started_ = true;
+        return true;
+    }
     // Moves past stretches with nothing left to compare; false when none has any.
     bool more() {
         while (left == 0 && next()) {
@@ -75,7 +91,8 @@ class Stretches {
     bool zeros = false;      // the current stretch is of '0'
 
   private:
-    bool next_of_lengths();
+    void start_bits();
+    std::uint64_t long_length();
     bool next_of_bits();
 
     const std::uint8_t* at_;
@@ -109,9 +126,8 @@ class InkOrder {
 };
 
 // Builds the glyph of a text of a length given first from its ink, given in increasing
-// positions. It writes the stretches form until that grows longer than the bits form would
-// be, and the bits form from then on: it never holds more than the smaller of the two, and a
-// few bytes.
+// positions. It writes the stretches form until that outgrows the bits form, and the bits form
+// from then on: it never holds much more than the smaller of the two.
 class GlyphBuilder {
   public:
     // Starts the glyph of a text of `length` characters, '1' where no ink is marked.

@@ -152,14 +152,6 @@ void InkBits::finish_rows() {
     for (std::size_t i = (end_ & 63) != 0 ? last + 1 : last; i < words_.size(); ++i) words_[i] = 0;
 }
 
-// Past the bits supplied the words are clear (finish_rows), spare words included.
-std::uint64_t InkBits::bits_at(std::int64_t at) const {
-    const auto word = static_cast<std::size_t>(at >> 6);
-    const int offset = static_cast<int>(at & 63);
-    if (offset == 0) return words_[word];
-    return words_[word] >> offset | words_[word + 1] << (64 - offset);
-}
-
 namespace {
 
 // Stores base + the index of every set bit of bits, in order, into the field `field` of
@@ -196,14 +188,15 @@ template <bool counts_bits>
 // clear), less the bits of `drop` in the first word, into runs[0 ..), growing it as needed;
 // returns their number. The last run's end is left unset where it reaches past the words:
 // open tells.
-template <bool counts_bits, class Word>
+template <bool counts_bits, bool dropping, class Word>
 [[gnu::always_inline]] inline std::size_t find_runs(Word word, std::size_t first, std::size_t last,
                                                     std::uint64_t drop, std::int32_t width,
                                                     std::vector<RowRun>& runs, bool& open) {
     std::size_t found = 0;
     std::uint64_t carry = 0;  // 1 when the bit before the word is ink
     for (std::size_t i = first; i < last; ++i) {
-        const std::uint64_t ink = word(i) & (i == first ? ~drop : ~std::uint64_t{0});
+        std::uint64_t ink = word(i);
+        if constexpr (dropping) ink &= i == first ? ~drop : ~std::uint64_t{0};
         if ((ink | carry) == 0) continue;
         // A word starts at most 32 runs; one slot more for a spare store.
         if (found + 33 > runs.size()) runs.resize(std::max<std::size_t>(2 * runs.size(), 128));
@@ -225,12 +218,14 @@ template <bool counts_bits, class Word>
     return found;
 }
 
+// Mostly a piece is a whole row, and drops nothing.
 template <bool counts_bits>
 std::size_t runs_of_words(const std::uint64_t* words, std::size_t first, std::size_t last,
                           std::uint64_t drop, std::int32_t held, std::vector<RowRun>& runs,
                           bool& open) {
-    return find_runs<counts_bits>([words](std::size_t i) { return words[i]; }, first, last, drop,
-                                  held, runs, open);
+    const auto word = [words](std::size_t i) { return words[i]; };
+    if (drop == 0) return find_runs<counts_bits, false>(word, first, last, 0, held, runs, open);
+    return find_runs<counts_bits, true>(word, first, last, drop, held, runs, open);
 }
 
 #if defined(GLYPHRANK_HAS_AVX2)
@@ -245,13 +240,6 @@ std::size_t runs_of_words(const std::uint64_t* words, std::size_t first, std::si
 
 }  // namespace
 
-RowRuns::RowRuns(const InkBits& bits, std::int32_t y) : bits_(bits), y_(y) {
-    // Only the bytes supplied: a short last row ends early, and its bits past them are clear.
-    held_ = static_cast<std::int32_t>(std::max<std::int64_t>(
-        0, std::min<std::int64_t>(bits.width, bits.bytes - std::int64_t{y} * bits.width)));
-    words_ = (static_cast<std::size_t>(held_) + 63) / 64;
-}
-
 std::size_t RowRuns::next(std::vector<RowRun>& runs) {
     const std::int64_t base = bits_.row_base(y_);
     if (bits_.stride_ % 64 != 0) {  // a row narrower than a word, packed among others: one piece
@@ -259,8 +247,8 @@ std::size_t RowRuns::next(std::vector<RowRun>& runs) {
         word_ = words_;
         const std::uint64_t mask = (std::uint64_t{1} << held_) - 1;
         bool open = false;
-        return find_runs<false>([&](std::size_t) { return bits_.bits_at(base) & mask; }, 0, 1, 0,
-                                held_, runs, open);
+        return find_runs<false, false>([&](std::size_t) { return bits_.bits_at(base) & mask; }, 0,
+                                       1, 0, held_, runs, open);
     }
     // A row on words of its own: its padding is clear.
     const std::uint64_t* const words = bits_.words_.data() + (base >> 6);

@@ -73,6 +73,14 @@ class InkBits {
         }
         return stop;
     }
+    // Whether any bit in [at, stop) is set; mostly they lie in one word.
+    bool any_set(std::int64_t at, std::int64_t stop) const {
+        if (at >= stop) return false;
+        if ((at >> 6) != ((stop - 1) >> 6)) return next_set(at, stop) < stop;
+        const std::uint64_t bits = words_[static_cast<std::size_t>(at >> 6)] >> (at & 63);
+        const auto count = static_cast<int>(stop - at);
+        return (count == 64 ? bits : bits & ((std::uint64_t{1} << count) - 1)) != 0;
+    }
     // Where the run of set bits that ends just before at begins, no lower than low.
     std::int64_t run_start(std::int64_t at, std::int64_t low) const;
     // Clears bits [at, end): the pixels a fill has taken.
@@ -84,8 +92,14 @@ class InkBits {
             clear_long_bits(at, end);
         }
     }
-    // 64 bits of the stream from bit `at` on; the bits past those supplied are clear.
-    std::uint64_t bits_at(std::int64_t at) const;
+    // 64 bits of the stream from bit `at` on; the bits past those supplied are clear, and so
+    // are the spare words past them (finish_rows).
+    std::uint64_t bits_at(std::int64_t at) const {
+        const auto word = static_cast<std::size_t>(at >> 6);
+        const int offset = static_cast<int>(at & 63);
+        if (offset == 0) return words_[word];
+        return words_[word] >> offset | words_[word + 1] << (64 - offset);
+    }
 
     // For the reader: appends the low `count` bits of bits (count <= 64; the others clear) to
     // the current row.
@@ -126,12 +140,20 @@ class InkBits {
 // all at once. A run belongs to the piece it starts in and is given whole; pieces come in order.
 class RowRuns {
   public:
-    RowRuns(const InkBits& bits, std::int32_t y);
+    RowRuns(const InkBits& bits, std::int32_t y)
+        : bits_(bits),
+          y_(y),
+          // Only the bytes supplied: a short last row ends early, its bits past them clear.
+          held_(static_cast<std::int32_t>(
+              std::clamp<std::int64_t>(bits.bytes - std::int64_t{y} * bits.width, 0, bits.width))),
+          words_((static_cast<std::size_t>(held_) + 63) / 64) {}
 
     // Writes the next piece's runs into runs[0 ..), growing it as needed (it is never shrunk,
     // so that one buffer serves every row); returns their number, 0 once the row holds no more.
     // Pieces without ink are passed over.
     std::size_t next(std::vector<RowRun>& runs);
+    // Whether the row may hold more pieces.
+    bool more() const { return word_ < words_; }
 
   private:
     const InkBits& bits_;

@@ -189,8 +189,8 @@ std::size_t bits_size(const std::string& text) {
     return 2 + leb128_size(text.size()) + (text.size() + 7) / 8;
 }
 
-// Every way of building a text gives one code, in the smaller form (the stretches where the
-// two are as long), which reads back as the text.
+// Every way of building a text gives one code, in the smaller form (the stretches unless the
+// bits save more than 16 bytes), which reads back as the text.
 TEST(GlyphBuilder, TakesTheSmallerFormAndOneCodePerText) {
     std::mt19937 random(16);
     std::vector<std::string> texts = {"",
@@ -202,12 +202,13 @@ TEST(GlyphBuilder, TakesTheSmallerFormAndOneCodePerText) {
     for (int i = 0; i < 300; ++i) {
         texts.push_back(random_text(random, 1 + random() % 300, 1 + random() % (i % 2 ? 3 : 40)));
     }
-    // Forty characters in eight stretches: eight bytes either way, so the stretches; in nine,
-    // the bits.
-    std::string even;
-    for (int i = 0; i < 8; ++i) even += std::string(5, i % 2 ? '0' : '1');
-    texts.push_back(even);
-    texts.push_back("0000" + even.substr(4));
+    // 22 characters by turns: 22 bytes of stretches, 6 of bits, so the stretches; 23, the bits.
+    // Ending in '0' and beginning with it (an empty first stretch): 21 characters, 22 bytes.
+    std::string alternate;
+    for (int i = 0; i < 23; ++i) alternate += i % 2 ? '0' : '1';
+    const std::string even = alternate.substr(0, 22);
+    const std::string ink_ends = alternate.substr(1, 21);
+    texts.insert(texts.end(), {even, alternate, ink_ends});
     // A checkerboard row of 20000: 20000 stretches or 2503 bytes.
     std::string alternating;
     for (int i = 0; i < 20000; ++i) alternating += i % 2 ? '1' : '0';
@@ -217,7 +218,7 @@ TEST(GlyphBuilder, TakesTheSmallerFormAndOneCodePerText) {
         const Glyph glyph = Glyph::from_text(text);
         const std::size_t stretches = stretches_size(text);
         const std::size_t bits = bits_size(text);
-        EXPECT_EQ(glyph.code().size(), stretches > bits ? bits : stretches);
+        EXPECT_EQ(glyph.code().size(), stretches > bits + 16 ? bits : stretches);
         EXPECT_EQ(glyph.text(), text);
         EXPECT_EQ(glyph.length(), static_cast<std::int64_t>(text.size()));
 
@@ -234,8 +235,9 @@ TEST(GlyphBuilder, TakesTheSmallerFormAndOneCodePerText) {
                   glyph);
     }
     EXPECT_EQ(Glyph::from_text(alternating).code().size(), 2u + 3u + 2500u);
-    EXPECT_EQ(Glyph::from_text(even).code().size(), 8u);
-    EXPECT_EQ(Glyph::from_text("0000" + even.substr(4)).code().size(), 8u);
+    EXPECT_EQ(Glyph::from_text(even).code().size(), 22u);
+    EXPECT_EQ(Glyph::from_text(alternate).code().size(), 6u);
+    EXPECT_EQ(Glyph::from_text(ink_ends).code().size(), 22u);
 }
 
 TEST(GlyphBuilder, JoinsTouchingInkAndPadsTheEnd) {
