@@ -26,22 +26,35 @@ printf 'P5' >only_p5.pgm
 head -c 1000000 /dev/urandom >noise.pgm
 # Images whose rows hold thousands of runs of components that stay open, and a column of a
 # hundred million rows: a 20000 x 20000 checkerboard, as many vertical stripes (400 MB each) and
-# a 1 x 100,000,000 column (100 MB). BIG=0 leaves them out.
+# a 1 x 100,000,000 column (100 MB); a 6000 x 6000 checkerboard, 8000 x 8000 noise of half ink
+# and one row of 20,000,000 alternating pixels. BIG=0 leaves them out.
 if [ "${BIG:-1}" != 0 ]; then
     python3 - <<'PY'
-import sys
-side = 20000
-even = bytes([0, 255]) * (side // 2)
-odd = bytes([255, 0]) * (side // 2)
-for name, rows in (("checkerboard.pgm", (even, odd)), ("stripes.pgm", (even, even))):
+import random
+def checkerboard(name, side, rows):
     with open(name, "wb") as out:
         out.write(b"P5\n%d %d\n255\n" % (side, side))
         for y in range(side):
             out.write(rows[y % 2])
+side = 20000
+even = bytes([0, 255]) * (side // 2)
+odd = bytes([255, 0]) * (side // 2)
+checkerboard("checkerboard.pgm", side, (even, odd))
+checkerboard("stripes.pgm", side, (even, even))
+checkerboard("checkerboard6000.pgm", 6000, (bytes([0, 255]) * 3000, bytes([255, 0]) * 3000))
 with open("column.pgm", "wb") as out:
     out.write(b"P5\n1 100000000\n255\n")
     for _ in range(100):
         out.write(bytes(1000000))
+noise = random.Random(8)
+table = [bytes(0 if (b >> i) & 1 else 255 for i in range(8)) for b in range(256)]
+with open("noise8000.pgm", "wb") as out:
+    out.write(b"P5\n8000 8000\n255\n")
+    for _ in range(8000):
+        out.write(b"".join(table[b] for b in noise.randbytes(1000)))
+with open("row20000000.pgm", "wb") as out:
+    out.write(b"P5\n20000000 1\n255\n")
+    out.write(bytes([0, 255]) * 10000000)
 PY
 fi
 # A page of isolated dots: 1,002,001 components.
@@ -53,11 +66,12 @@ sys.stdout.buffer.write((row_ink + row_bg) * 1001)"; } >dots.pgm
 
 run() {  # run DESCRIPTION LIST K MIN_AREA
     local status
-    /usr/bin/time -f %M -o peak "$glyphrank" "$2" "$3" "$4" >/dev/null 2>&1
+    /usr/bin/time -f "%M %e" -o peak "$glyphrank" "$2" "$3" "$4" >/dev/null 2>&1
     status=$?
-    printf '%8s KiB  exit %d  %s\n' "$(tail -1 peak)" "$status" "$1"
+    read -r kib seconds < <(tail -1 peak)
+    printf '%8s KiB  %6.2f s  exit %d  %s\n' "$kib" "$seconds" "$status" "$1"
 }
-echo "peak resident memory (GNU time), exit status, case"
+echo "peak resident memory (GNU time), time, exit status, case"
 
 for f in *.pgm; do
     echo "$work/$f" >"list_$f.txt"
@@ -72,3 +86,12 @@ run "a list of binary noise" noise_list.txt 1 0
 { head -c 8000 /dev/zero | tr '\0' 'x'; echo; } >long_name.txt
 run "a list holding a name of 8000 characters" long_name.txt 1 0
 run "dots page, K = 2147483647, MIN_AREA = -2147483648" "list_dots.pgm.txt" 2147483647 -2147483648
+# Where a glyph of the dense images must be written, against the bound of 1.1 times the raster
+# plus 8 MB.
+if [ "${BIG:-1}" != 0 ]; then
+    for case in "checkerboard.pgm 1" "checkerboard6000.pgm 1" "noise8000.pgm 100000"; do
+        read -r f min_area <<<"$case"
+        bound=$(python3 -c "print(int((1.1 * $(stat -c %s "$f") + 8e6) / 1024))")
+        run "$f, MIN_AREA = $min_area (bound $bound KiB)" "list_$f.txt" 1 "$min_area"
+    done
+fi

@@ -223,6 +223,49 @@ TEST_F(Hostile, MemoryFollowsTheOpenComponentsNotTheImage) {
     }
 }
 
+// Writing a glyph holds no more than an eighth of its box a few times over, and runs that
+// nothing continues are complete at once: a checkerboard's glyph at MIN_AREA 1 (the head of
+// (0, 0) with the inner pixels it takes, 4.5 million runs: 54 MB at 12 bytes each), a row of a
+// million dots (row 0: heads of their own) and one of a million dots in an inner row, all under a
+// cap far below what their runs or one record each would take.
+TEST_F(Hostile, GlyphsAndRowsOfDotsStayWithinTheirBounds) {
+    if (!test::memory_caps_apply()) GTEST_SKIP() << "no address-space cap in this build";
+    const int side = 3000;
+    std::string checkerboard(static_cast<size_t>(side) * side, '\xff');
+    for (int y = 0; y < side; ++y) {
+        for (int x = (y % 2); x < side; x += 2)
+            checkerboard[static_cast<size_t>(y) * side + x] = '\0';
+    }
+    // The smallest glyph of more than one pixel, by the model.
+    std::vector<std::string> larger =
+        model::glyphs(model::read_image(test::pgm(side, side, checkerboard)), 1);
+    std::sort(larger.begin(), larger.end());
+    ASSERT_FALSE(larger.empty());
+    const int wide = 2000000;
+    std::string dots(static_cast<size_t>(wide), '\xff');
+    for (int x = 0; x < wide; x += 2) dots[static_cast<size_t>(x)] = '\0';
+    const std::string blank(static_cast<size_t>(wide), '\xff');
+    struct Case {
+        const char* name;
+        std::string image;
+        const char* min_area;
+        std::string out;
+    };
+    const Case cases[] = {
+        {"checkerboard_glyph", test::pgm(side, side, checkerboard), "1", larger.front() + "\n"},
+        {"row_0_of_dots", test::pgm(wide, 1, dots), "0", "0\n"},
+        {"inner_row_of_dots", test::pgm(wide, 3, blank + dots + blank), "0", "0\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const test::RunResult result =
+            run_capped(dir.write("image.pgm", c.image), "1", c.min_area, 48);
+        EXPECT_EQ(result.status, 0);
+        EXPECT_TRUE(result.out == c.out);  // no megabyte-long diff on failure
+        EXPECT_EQ(result.err, "");
+    }
+}
+
 // A page with a dark ragged border and rows of small letter-like blocks inside it: the border
 // is one glyph as large as the page that sorts before every letter.
 std::string bordered_page(std::mt19937& random, int width, int height) {
