@@ -13,22 +13,23 @@
 
 #include "driver.h"
 #include "list.h"
-#include "merge.h"
+#include "mpi/merge.h"
 
 int main(int argc, char** argv) {
     Arguments arguments;
     if (!parse_arguments(argc, argv, 1, arguments) || !arguments.has_rank()) return 2;
     std::ifstream list(arguments.list);
-    std::vector<std::string> names;
-    ListReader reader(*list.rdbuf());
-    while (reader.next()) names.push_back(reader.name());
-    std::ifstream image_file;
     ImageColor image;
     Shortlist candidates(arguments.k());
     PlainCandidates plain(candidates);
-    for (const std::string& file : names) {
-        add_image(image_file, image, file, plain, arguments.min_area);
-    }
+    ListReader reader(*list.rdbuf());
+    std::vector<std::string> names;
+    struct {
+        std::vector<std::string>& names;
+        void starting(const std::string& name) { names.push_back(name); }
+        void done(const std::string&, bool, const ImageColor&) {}
+    } watch{names};
+    add_images(reader, image, plain, arguments.min_area, watch);
     candidates.finish();
     std::printf("one merge message %zu bytes (%zu glyphs); names as batches from a pipe %zu bytes\n",
                 pack_glyphs(candidates.glyphs()).size(), candidates.glyphs().size(),

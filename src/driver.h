@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The glyphrank authors
-// The driver's steps, shared by the programs: the arguments, the exit statuses, and one name of
-// the list through the image into the shortlist.
+// The driver's steps, shared by the programs: the arguments, the exit statuses, and the images
+// of a list into the candidate list.
 //
-// Exit statuses: 0 the glyph was printed, 1 there is no glyph of rank K, 2 too few arguments
-// or the line not written, 3 out of memory.
+// Exit statuses: 0 the glyph was printed, 1 the run was fine and there is no glyph of rank K,
+// 2 wrong usage, a list that cannot be opened or read, or the line not written, 3 out of memory.
 #pragma once
 
 #include <cstdint>
@@ -19,10 +19,13 @@
 
 constexpr int EXIT_PRINTED = 0;
 constexpr int EXIT_NO_GLYPH = 1;
-constexpr int EXIT_USAGE_OR_OUTPUT = 2;
+constexpr int EXIT_TROUBLE = 2;
 constexpr int EXIT_OUT_OF_MEMORY = 3;
+// A step that went well: what comes after it decides the exit status. The same value as
+// EXIT_PRINTED, for steps that print nothing.
+constexpr int NO_FAILURE = 0;
 
-// Runs work and returns its status (EXIT_PRINTED for work that returns none), or
+// Runs work and returns its status (NO_FAILURE for work that returns none), or
 // EXIT_OUT_OF_MEMORY when an allocation in it fails: memory that cannot be had ends a run with a
 // status of its own, never a message.
 template <class Work>
@@ -30,7 +33,7 @@ int unless_out_of_memory(Work work) {
     try {
         if constexpr (std::is_void_v<decltype(work())>) {
             work();
-            return EXIT_PRINTED;
+            return NO_FAILURE;
         } else {
             return work();
         }
@@ -64,15 +67,30 @@ bool parse_arguments(int argc, char** argv, int first, Arguments& arguments);
 // kill the program with a signal: both are ignored, and the write returns an error instead.
 void ignore_output_signals();
 
-// Opens the named image on image_file, reads it into image, adds its glyphs of more than
-// min_area pixels to candidates (candidates.h) and
-// closes the file again. A file that cannot be opened is an image without pixels. One image
-// object and one file stream serve a whole list.
-template <CandidateList Candidates>
-void add_image(std::ifstream& image_file, ImageColor& image, const std::string& name,
-               Candidates& candidates, std::int32_t min_area) {
-    image_file.open(name, std::ios::in);
-    image.read_pgm(image_file);
-    image.process_image(candidates, min_area);
-    image_file.close();
+// What add_images tells of each image: nothing, unless a program wants to know.
+struct Unwatched {
+    void starting(const std::string&) {}
+    void done(const std::string&, bool, const ImageColor&) {}
+};
+
+// The images a list names, one after another, into candidates: each name is opened, read into
+// image, the glyphs of its components of more than min_area pixels added (candidates.h), and
+// closed again; a file that cannot be opened is an image without pixels. One image object and
+// one file stream serve the whole list. names is a ListReader, or anything with its next() and
+// name(); watch.starting(name) is called before each image and watch.done(name, opened,
+// image) after it.
+template <class Names, CandidateList Candidates, class Watch = Unwatched>
+void add_images(Names& names, ImageColor& image, Candidates& candidates, std::int32_t min_area,
+                Watch&& watch = Unwatched{}) {
+    std::ifstream image_file;
+    while (names.next()) {
+        const std::string& name = names.name();
+        watch.starting(name);
+        image_file.open(name, std::ios::in);
+        const bool opened = image_file.is_open();
+        image.read_pgm(image_file);
+        image.process_image(candidates, min_area);
+        image_file.close();
+        watch.done(name, opened, image);
+    }
 }

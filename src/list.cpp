@@ -3,6 +3,7 @@
 #include "list.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <ios>
 
 #include "glyphrank_limits.h"
@@ -30,16 +31,23 @@ ListReader::ListReader(std::streambuf& list, std::int64_t begin, std::int64_t en
     try {
         if (begin >= end) {
             ended_ = true;
-        } else if (begin > 0) {
-            // The byte before the piece tells whether a word runs into it from before.
-            ended_ = list_.pubseekpos(begin - 1, std::ios::in) != std::streampos(begin - 1);
-            if (!ended_ && !is_space(list_.sbumpc())) skip_word_begun_before();
         } else {
-            ended_ = list_.pubseekpos(0, std::ios::in) != std::streampos(0);
+            // The byte before the piece tells whether a word runs into it from before.
+            const std::int64_t from = std::max<std::int64_t>(begin - 1, 0);
+            if (list_.pubseekpos(from, std::ios::in) != std::streampos(from)) {
+                fail();
+            } else if (begin > 0 && !is_space(list_.sbumpc())) {
+                skip_word_begun_before();
+            }
         }
     } catch (const std::ios_base::failure&) {  // a read error of the file stream
-        ended_ = true;
+        fail();
     }
+}
+
+void ListReader::fail() {
+    ended_ = true;
+    error_ = errno != 0 ? errno : EIO;
 }
 
 void ListReader::skip_word_begun_before() {
@@ -54,9 +62,10 @@ bool ListReader::next() {
     bool openable = false;
     while (!ended_) {
         try {
+            errno = 0;
             if (!read_word(openable)) ended_ = true;
         } catch (const std::ios_base::failure&) {
-            ended_ = true;
+            fail();
         }
         if (!ended_ && openable) return true;
     }
@@ -82,24 +91,4 @@ bool ListReader::read_word(bool& openable) {
         }
     }
     return true;
-}
-
-PieceSchedule::PieceSchedule(std::int64_t bytes, int takers, std::int64_t min_piece)
-    : bytes_(std::max<std::int64_t>(bytes, 0)),
-      divisor_(2 * std::int64_t{std::max(takers, 1)}),
-      min_piece_(std::max<std::int64_t>(min_piece, 1)) {}
-
-// Half of a taker's share of what is left: the last takers to finish wait for at most one
-// such piece each.
-std::int64_t PieceSchedule::size_at(std::int64_t begin) const {
-    return std::max(min_piece_, (bytes_ - begin) / divisor_);
-}
-
-PieceSchedule::Piece PieceSchedule::piece(std::int64_t index) {
-    while (index_ < index && begin_ < bytes_) {
-        begin_ = std::min(bytes_, begin_ + size_at(begin_));
-        ++index_;
-    }
-    if (index_ < index || begin_ >= bytes_) return {bytes_, bytes_};
-    return {begin_, std::min(bytes_, begin_ + size_at(begin_))};
 }

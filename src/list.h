@@ -26,47 +26,25 @@ class ListReader {
     ListReader(std::streambuf& list, std::int64_t begin, std::int64_t end);
 
     // Moves to the next name; false at the end of the list or the piece, or on a read error,
-    // which ends the list alike.
+    // which ends the list too, and which failed() then tells.
     bool next();
     const std::string& name() const { return name_; }
+    // Whether the list could not be read to its end: a read error, with its errno (EIO where
+    // none was set), or a piece that cannot be reached.
+    bool failed() const { return error_ != 0; }
+    int error() const { return error_; }
 
   private:
     // Reads one word into name_; false when no word starts before the end.
     bool read_word(bool& openable);
     // Skips the rest of a word that starts before the piece.
     void skip_word_begun_before();
+    void fail();
 
     std::streambuf& list_;
     std::string name_;
     std::int64_t at_ = 0;  // offset of the next byte, where the piece's end is known
     std::int64_t end_ = INT64_MAX;
     bool ended_ = false;
-};
-
-// The pieces a list of `bytes` bytes is handed out in, to `takers` processes that take them
-// one at a time as they become free: large at first, smaller as the list is used up (each a
-// share of what is left, and at least min_piece bytes), so that the last pieces are small and
-// no process waits long for the others at the end. Pieces are numbered from 0; every process
-// computes the same borders from the same numbers, in integers.
-class PieceSchedule {
-  public:
-    struct Piece {
-        std::int64_t begin;
-        std::int64_t end;
-    };
-
-    PieceSchedule(std::int64_t bytes, int takers, std::int64_t min_piece);
-
-    // The bytes of piece `index`, empty past the list's end. Indices asked for must not
-    // decrease, as a shared counter hands them out.
-    Piece piece(std::int64_t index);
-
-  private:
-    std::int64_t size_at(std::int64_t begin) const;
-
-    std::int64_t bytes_;
-    std::int64_t divisor_;
-    std::int64_t min_piece_;
-    std::int64_t index_ = 0;  // the next piece's index and first byte
-    std::int64_t begin_ = 0;
+    int error_ = 0;
 };

@@ -16,27 +16,25 @@ namespace {
 
 int print_glyph_of_rank(const Arguments& arguments) {
     std::ifstream list(arguments.list);
-    std::ifstream image_file;
+    if (!list.is_open()) return EXIT_TROUBLE;
     ImageColor image;
     Shortlist shortlist(arguments.k());
     PlainCandidates candidates(shortlist);
-
     ListReader names(*list.rdbuf());
-    while (names.next()) {
-        add_image(image_file, image, names.name(), candidates, arguments.min_area);
-    }
+    add_images(names, image, candidates, arguments.min_area);
+    if (names.failed()) return EXIT_TROUBLE;
 
     shortlist.finish();
     const Glyph* glyph = shortlist.glyph_of_rank();
     if (glyph == nullptr) return EXIT_NO_GLYPH;
-    return glyph->write_line(stdout) ? EXIT_PRINTED : EXIT_USAGE_OR_OUTPUT;
+    return glyph->write_line(stdout) ? EXIT_PRINTED : EXIT_TROUBLE;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     Arguments arguments;
-    if (!parse_arguments(argc, argv, 1, arguments)) return EXIT_USAGE_OR_OUTPUT;
+    if (!parse_arguments(argc, argv, 1, arguments)) return EXIT_TROUBLE;
     if (!arguments.has_rank()) return EXIT_NO_GLYPH;
     ignore_output_signals();
     return unless_out_of_memory([&] { return print_glyph_of_rank(arguments); });

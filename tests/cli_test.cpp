@@ -39,36 +39,41 @@ class Cli : public testing::Test {
     }
 };
 
-TEST_F(Cli, RanksAcrossImagesOnSeveralLinesWithMixedBlanks) {
-    const std::string list = " \t" + a + "\n\n\t  " + b + " \t\n";
-    // All glyphs in byte order: 0, 00, 000, 0110.
-    expect_run(run_list(list, "1"), 0, "0\n");
-    expect_run(run_list(list, "2"), 0, "00\n");
-    expect_run(run_list(list, "3"), 0, "000\n");
-    expect_run(run_list(list, "4"), 0, "0110\n");
-    expect_run(run_list(list, "5"), 1, "");
-}
-
-TEST_F(Cli, RepeatedNameCountsItsGlyphsTwice) {
-    const std::string list = a + "\n" + a + "\n";
-    expect_run(run_list(list, "2"), 0, "0\n");
-    expect_run(run_list(list, "3"), 0, "00\n");
-    expect_run(run_list(list, "4"), 0, "00\n");
-    expect_run(run_list(list, "5"), 1, "");
-}
-
-TEST_F(Cli, MissingFileBetweenTwoGoodOnesContributesNothing) {
-    const std::string list = a + " " + (dir.path() / "missing.pgm").string() + " " + b;
-    expect_run(run_list(list, "3"), 0, "000\n");
-    expect_run(run_list(list, "4"), 0, "0110\n");
-    expect_run(run_list(list, "5"), 1, "");
-}
-
-TEST_F(Cli, MinimumAreaIsStrict) {
-    const std::string list = a + " " + b;
-    expect_run(run_list(list, "1", "1"), 0, "00\n");
-    expect_run(run_list(list, "1", "2"), 0, "000\n");
-    expect_run(run_list(list, "1", "3"), 1, "");
+// Ranks across images named on several lines with blanks and tabs between them, a name given
+// twice, a name that cannot be opened (a missing file, a directory) between good ones, and
+// the minimum area.
+TEST_F(Cli, RanksTheGlyphsOfTheImagesItNames) {
+    const std::string missing = (dir.path() / "missing.pgm").string();
+    const std::string folder = dir.path().string();
+    struct Case {
+        std::string list;
+        const char* k;
+        const char* min_area;
+        int status;
+        const char* out;
+    };
+    // All glyphs of a and b in byte order: 0, 00, 000, 0110.
+    const std::string mixed = " \t" + a + "\n\n\t  " + b + " \t\n";
+    const Case cases[] = {
+        {mixed, "1", "0", 0, "0\n"},
+        {mixed, "2", "0", 0, "00\n"},
+        {mixed, "3", "0", 0, "000\n"},
+        {mixed, "4", "0", 0, "0110\n"},
+        {mixed, "5", "0", 1, ""},
+        {a + "\n" + a + "\n", "2", "0", 0, "0\n"},  // the same image twice: its glyphs twice
+        {a + "\n" + a + "\n", "4", "0", 0, "00\n"},
+        {a + "\n" + a + "\n", "5", "0", 1, ""},
+        {a + " " + missing + " " + b, "3", "0", 0, "000\n"},
+        {a + " " + folder + " " + b, "4", "0", 0, "0110\n"},
+        {a + " " + missing + " " + folder + " " + b, "5", "0", 1, ""},
+        {a + " " + b, "1", "1", 0, "00\n"},  // more than MIN_AREA pixels
+        {a + " " + b, "1", "2", 0, "000\n"},
+        {a + " " + b, "1", "3", 1, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.list + " K=" + c.k + " MIN_AREA=" + c.min_area);
+        expect_run(run_list(c.list, c.k, c.min_area), c.status, c.out);
+    }
 }
 
 TEST_F(Cli, NumbersFollowAtoiAndSaturate) {
@@ -110,11 +115,18 @@ TEST_F(Cli, TooFewArgumentsExit2Silently) {
 
 TEST_F(Cli, NoGlyphOfRankKExits1) {
     const std::string blank = dir.write("blank.pgm", test::pgm(2, 2, test::raster({"..", ".."})));
-    expect_run(run_glyphrank({(dir.path() / "no-list").string(), "1", "0"}), 1, "");
     expect_run(run_list("", "1"), 1, "");
     expect_run(run_list(" \n\t\n", "1"), 1, "");
     expect_run(run_list(blank, "1"), 1, "");
     expect_run(run_list((dir.path() / "missing.pgm").string(), "1"), 1, "");
+}
+
+// A list that cannot be opened or read is not a run without glyphs: status 2, silently.
+TEST_F(Cli, ListThatCannotBeReadExits2) {
+    expect_run(run_glyphrank({(dir.path() / "no-list").string(), "1", "0"}), 2, "");
+    expect_run(run_glyphrank({dir.path().string(), "1", "0"}), 2, "");  // a directory
+    // No rank to find: the list is not read at all.
+    expect_run(run_glyphrank({(dir.path() / "no-list").string(), "0", "0"}), 1, "");
 }
 
 TEST_F(Cli, LongNamesAreUsedWholeUpToThePathLimit) {
@@ -191,7 +203,10 @@ TEST_F(Cli, FailedWriteExits2Silently) {
         const RunResult result = run_list(row, "1", "0", options);
         EXPECT_EQ(result.status, 2);
         EXPECT_EQ(result.err, "");
-        EXPECT_LE(result.out.size(), c.file_size_cap);
+        if (c.stdout_mode == Stdout::Capture) {  // what fitted, a part of the line
+            EXPECT_LT(result.out.size(), 200001u);
+            EXPECT_EQ(result.out, std::string(result.out.size(), '0'));
+        }
     }
     // With no glyph there is nothing to write, so the status stays 1.
     RunOptions full;

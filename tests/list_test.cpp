@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "glyphrank_limits.h"
+#include "mpi/piece_schedule.h"
 
 namespace {
 
@@ -30,8 +31,8 @@ Names read_in_pieces(const std::string& text, int takers, std::int64_t min_piece
     std::stringbuf list(text);
     PieceSchedule schedule(static_cast<std::int64_t>(text.size()), takers, min_piece);
     Names names;
-    for (std::int64_t index = 0;; ++index) {
-        const PieceSchedule::Piece piece = schedule.piece(index);
+    for (;;) {
+        const PieceSchedule::Piece piece = schedule.next();
         if (piece.begin == piece.end) return names;
         ListReader reader(list, piece.begin, piece.end);
         while (reader.next()) names.push_back(reader.name());
@@ -96,7 +97,7 @@ TEST(PieceSchedule, CoversTheListInShrinkingPieces) {
             std::int64_t previous_size = INT64_MAX;
             std::int64_t pieces = 0;
             for (;; ++pieces) {
-                const PieceSchedule::Piece piece = schedule.piece(pieces);
+                const PieceSchedule::Piece piece = schedule.next();
                 if (piece.begin == piece.end) break;
                 ASSERT_EQ(piece.begin, next);
                 const std::int64_t size = piece.end - piece.begin;
@@ -112,8 +113,8 @@ TEST(PieceSchedule, CoversTheListInShrinkingPieces) {
             // A share of what is left each: about 2 takers ln(bytes / (2 takers min_piece))
             // pieces, then pieces of min_piece.
             EXPECT_LE(pieces, 2 * takers * 20 + 4 * takers + 1) << bytes << " " << takers;
-            // Indices past the end and asked again stay empty.
-            EXPECT_EQ(schedule.piece(pieces + 5).begin, bytes);
+            // Asked again past the end: empty still.
+            EXPECT_EQ(schedule.next().begin, bytes);
         }
     }
 }

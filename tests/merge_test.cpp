@@ -2,7 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The glyphrank authors
 // The merge of several processes' candidates, as glyphrank-mpi does it, without MPI: lists
 // packed and unpacked, merged pairwise along the binomial tree into process 0.
-#include "merge.h"
+#include "mpi/merge.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The glyphrank authors
-#include "hand_out.h"
+#include "mpi/hand_out.h"
 
 #include <mpi.h>
 

@@ -21,7 +21,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "list.h"
+#include "mpi/piece_schedule.h"
 
 class HandOut {
   public:

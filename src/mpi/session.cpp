@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The glyphrank authors
-#include "session.h"
+#include "mpi/session.h"
 
 #include <dirent.h>
 #include <mpi.h>
@@ -68,6 +68,8 @@ void default_to_one_host_transports() {
 MpiSession::MpiSession(int& argc, char**& argv) {
     default_to_one_host_transports();
     MPI_Init(&argc, &argv);
+    MPI_Comm_rank(MPI_COMM_WORLD, &job_.rank);
+    MPI_Comm_size(MPI_COMM_WORLD, &job_.ranks);
 }
 
 MpiSession::~MpiSession() {

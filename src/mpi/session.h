@@ -23,6 +23,12 @@
 
 #include <functional>
 
+// The processes of the job, as MPI numbers them.
+struct Job {
+    int rank;
+    int ranks;
+};
+
 // MPI_Init, after the defaults above, to MPI_Finalize.
 class MpiSession {
   public:
@@ -30,6 +36,12 @@ class MpiSession {
     ~MpiSession();
     MpiSession(const MpiSession&) = delete;
     MpiSession& operator=(const MpiSession&) = delete;
+
+    // This process's number in MPI_COMM_WORLD and theirs.
+    Job job() const { return job_; }
+
+  private:
+    Job job_ = {0, 1};
 };
 
 // An environment variable's value, or null where it is not set.

@@ -18,9 +18,9 @@
 
 #include "driver.h"
 #include "list.h"
-#include "located.h"
 #include "output_file.h"
-#include "picture.h"
+#include "show/located.h"
+#include "show/picture.h"
 
 namespace {
 
@@ -76,23 +76,23 @@ int parse_options(int argc, char** argv, Options& options) {
                 break;
             case 'h':
                 std::fputs(USAGE, stdout);
-                return std::fflush(stdout) == 0 ? EXIT_PRINTED : EXIT_USAGE_OR_OUTPUT;
+                return std::fflush(stdout) == 0 ? EXIT_PRINTED : EXIT_TROUBLE;
             default:  // getopt has said what was wrong
                 std::fputs(SHORT_USAGE, stderr);
-                return EXIT_USAGE_OR_OUTPUT;
+                return EXIT_TROUBLE;
         }
     }
     if (!parse_arguments(argc, argv, optind, options.arguments)) {
         std::fprintf(stderr, "%s: expected LIST K MIN_AREA\n", PROGRAM);
         std::fputs(SHORT_USAGE, stderr);
-        return EXIT_USAGE_OR_OUTPUT;
+        return EXIT_TROUBLE;
     }
     return -1;
 }
 
 int cannot_write(const std::string& what, int error) {
     std::fprintf(stderr, "%s: cannot write %s: %s\n", PROGRAM, what.c_str(), std::strerror(error));
-    return EXIT_USAGE_OR_OUTPUT;
+    return EXIT_TROUBLE;
 }
 
 // Writes a file whole or not at all with write(stream); 0, or the status of a failure, told.
@@ -119,7 +119,7 @@ int write_pictures(const LocatedGlyph& found, const Options& options) {
         ImageColor page(image_file);
         if (page.width() <= box.max_x || page.height() <= box.max_y) {
             std::fprintf(stderr, "%s: %s changed since it was read\n", PROGRAM, name.c_str());
-            return EXIT_USAGE_OR_OUTPUT;
+            return EXIT_TROUBLE;
         }
         const int status = write_file(
             options.png, [&](std::FILE* out) { return write_png(page, found.glyph, box, out); });
@@ -145,14 +145,15 @@ int write_pictures(const LocatedGlyph& found, const Options& options) {
 int show_glyph_of_rank(const Options& options) {
     const Arguments& arguments = options.arguments;
     std::ifstream list(arguments.list);
-    std::ifstream image_file;
     ImageColor image;
     LocatedShortlist candidates(arguments.k());
     ListReader names(*list.rdbuf());
-    while (names.next()) {
-        candidates.start_image(names.name());
-        add_image(image_file, image, names.name(), candidates, arguments.min_area);
-    }
+    struct {
+        LocatedShortlist& candidates;
+        void starting(const std::string& name) { candidates.start_image(name); }
+        void done(const std::string&, bool, const ImageColor&) {}
+    } watch{candidates};
+    add_images(names, image, candidates, arguments.min_area, watch);
     candidates.finish();
     const LocatedGlyph* found = candidates.first_of_rank();
     if (found == nullptr) {

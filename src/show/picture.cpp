@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The glyphrank authors
-#include "picture.h"
+#include "show/picture.h"
 
 #include <png.h>
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The glyphrank authors
-#include "merge.h"
+#include "mpi/merge.h"
 
 #include <cstdint>
 #include <utility>

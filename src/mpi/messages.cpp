@@ -1,0 +1,80 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The glyphrank authors
+#include "mpi/messages.h"
+
+#include <mpi.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "driver.h"
+#include "glyphrank_limits.h"
+
+namespace {
+
+constexpr int TAG_SIZE = 1;
+constexpr int TAG_BYTES = 2;
+constexpr std::uint64_t PIECE = limits::MESSAGE_PIECE;
+// Sent in place of a size by a process that could not make its bytes.
+constexpr std::uint64_t FAILED = UINT64_MAX;
+
+// Calls move(at, count) for each piece of a message of size bytes, in order.
+template <class Move>
+void in_pieces(std::uint64_t size, Move move) {
+    for (std::uint64_t at = 0; at < size; at += PIECE) {
+        move(at, static_cast<int>(std::min(PIECE, size - at)));
+    }
+}
+
+// Takes the message whole (into drain when it cannot be held), so that the processes stay in
+// step; false when the sender failed or the bytes cannot be held.
+template <class Receive>
+bool receive_pieces(std::uint64_t size, std::string& bytes, Receive receive) {
+    if (size == FAILED) return false;
+    const bool held = unless_out_of_memory([&] { bytes.resize(size); }) == NO_FAILURE;
+    std::vector<char> drain(held ? 0 : PIECE);
+    in_pieces(size, [&](std::uint64_t at, int count) {
+        receive(held ? bytes.data() + at : drain.data(), count);
+    });
+    return held;
+}
+
+}  // namespace
+
+int agree(int status) {
+    int highest = status;
+    MPI_Allreduce(&status, &highest, 1, MPI_INT, MPI_MAX, MPI_COMM_WORLD);
+    return highest;
+}
+
+void send_bytes(const std::string* bytes, int peer) {
+    const std::uint64_t size = bytes != nullptr ? bytes->size() : FAILED;
+    MPI_Send(&size, 1, MPI_UINT64_T, peer, TAG_SIZE, MPI_COMM_WORLD);
+    if (bytes == nullptr) return;
+    in_pieces(size, [&](std::uint64_t at, int count) {
+        MPI_Send(bytes->data() + at, count, MPI_BYTE, peer, TAG_BYTES, MPI_COMM_WORLD);
+    });
+}
+
+bool receive_bytes(int peer, std::string& bytes) {
+    std::uint64_t size = 0;
+    MPI_Recv(&size, 1, MPI_UINT64_T, peer, TAG_SIZE, MPI_COMM_WORLD, MPI_STATUS_IGNORE);
+    return receive_pieces(size, bytes, [&](char* into, int count) {
+        MPI_Recv(into, count, MPI_BYTE, peer, TAG_BYTES, MPI_COMM_WORLD, MPI_STATUS_IGNORE);
+    });
+}
+
+bool broadcast_bytes(int rank, std::string& bytes, bool made) {
+    std::uint64_t size = rank != 0 ? 0 : made ? bytes.size() : FAILED;
+    MPI_Bcast(&size, 1, MPI_UINT64_T, 0, MPI_COMM_WORLD);
+    if (rank == 0) {
+        in_pieces(made ? size : 0, [&](std::uint64_t at, int count) {
+            MPI_Bcast(bytes.data() + at, count, MPI_BYTE, 0, MPI_COMM_WORLD);
+        });
+        return made;
+    }
+    return receive_pieces(size, bytes, [](char* into, int count) {
+        MPI_Bcast(into, count, MPI_BYTE, 0, MPI_COMM_WORLD);
+    });
+}

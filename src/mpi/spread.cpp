@@ -1,0 +1,205 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The glyphrank authors
+#include "mpi/spread.h"
+
+#include <mpi.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <optional>
+#include <vector>
+
+#include "driver.h"
+#include "glyphrank_limits.h"
+#include "list.h"
+#include "mpi/hand_out.h"
+#include "mpi/merge.h"
+#include "mpi/messages.h"
+#include "mpi/piece_schedule.h"
+
+namespace {
+
+// The names of the pieces of a list that this process takes, piece after piece.
+class PieceNames {
+  public:
+    PieceNames(HandOut& pieces, std::filebuf& list) : pieces_(pieces), list_(list) {}
+
+    bool next() {
+        for (;;) {
+            if (reader_ && reader_->next()) return true;
+            if (reader_ && reader_->failed()) failed_ = true;
+            const HandOut::Piece piece = pieces_.take();
+            if (piece.begin >= piece.end) return false;
+            reader_.emplace(list_, piece.begin, piece.end);
+        }
+    }
+    const std::string& name() const { return reader_->name(); }
+    bool failed() const { return failed_; }
+
+  private:
+    HandOut& pieces_;
+    std::filebuf& list_;
+    std::optional<ListReader> reader_;
+    bool failed_ = false;
+};
+
+// The names of a batch that this process takes.
+class BatchNames {
+  public:
+    BatchNames(HandOut& names, const std::vector<std::string>& batch)
+        : names_(names), batch_(batch) {}
+
+    bool next() {
+        const HandOut::Piece piece = names_.take();
+        at_ = static_cast<std::size_t>(piece.begin);
+        return piece.begin < piece.end;
+    }
+    const std::string& name() const { return batch_[at_]; }
+
+  private:
+    HandOut& names_;
+    const std::vector<std::string>& batch_;
+    std::size_t at_ = 0;
+};
+
+// Process 0 answers the others' requests before each image, as in the work breaks within one.
+struct Serving {
+    HandOut& hand_out;
+    void starting(const std::string&) { hand_out.serve(); }
+    void done(const std::string&, bool, const ImageColor&) {}
+};
+
+// Whether every process can read the list in pieces: process 0 finds a regular file, and
+// every process opens one of the same size at that path (a shared file system). Only then do
+// the others open it at all: opening a FIFO would take names from process 0.
+bool open_list_in_pieces(const Job& job, const std::string& path, std::filebuf& list,
+                         std::int64_t& bytes) {
+    std::int64_t shape[2] = {0, 0};  // a regular file?, its size
+    struct stat status {};
+    if (job.rank == 0 && stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
+        shape[0] = 1;
+        shape[1] = status.st_size;
+    }
+    MPI_Bcast(shape, 2, MPI_INT64_T, 0, MPI_COMM_WORLD);
+    if (shape[0] == 0) return false;
+    int usable = list.open(path, std::ios::in) != nullptr && stat(path.c_str(), &status) == 0 &&
+                 S_ISREG(status.st_mode) && status.st_size == shape[1];
+    MPI_Allreduce(MPI_IN_PLACE, &usable, 1, MPI_INT, MPI_MIN, MPI_COMM_WORLD);
+    bytes = shape[1];
+    return usable != 0;
+}
+
+// Every process takes pieces of the list as it becomes free and adds their images.
+int add_pieces(const Job& job, std::filebuf& list, std::int64_t bytes, std::int32_t min_area,
+               Shortlist& candidates) {
+    PieceSchedule schedule(bytes, job.ranks, limits::LIST_PIECE);
+    HandOut pieces(job.rank, job.ranks, [&] { return schedule.next(); });
+    PlainCandidates plain(candidates);
+    PieceNames names(pieces, list);
+    int status = unless_out_of_memory([&] {
+        ImageColor image;
+        image.set_work_break([&] { pieces.serve(); });
+        add_images(names, image, plain, min_area, Serving{pieces});
+        candidates.finish();
+    });
+    pieces.finish();
+    if (status == NO_FAILURE && names.failed()) status = EXIT_TROUBLE;
+    return agree(status);
+}
+
+// The next names of the list, at most about limits::NAME_BATCH bytes of them, packed.
+std::string read_batch(ListReader& names) {
+    std::vector<std::string> batch;
+    std::size_t bytes = 0;
+    while (bytes < limits::NAME_BATCH && names.next()) {
+        batch.push_back(names.name());
+        bytes += names.name().size();
+    }
+    return pack_names(batch);
+}
+
+// Process 0 reads the list and hands its names out in batches; every process takes names of
+// each batch as it becomes free and adds their images. Process 0 says first whether it has a
+// batch at all.
+int add_batches(const Job& job, const std::string& path, std::int32_t min_area,
+                Shortlist& candidates) {
+    std::ifstream list;
+    if (job.rank == 0) list.open(path);
+    ListReader names(*list.rdbuf());
+    ImageColor image;
+    PlainCandidates plain(candidates);
+    for (;;) {
+        std::string packed;
+        int status = NO_FAILURE;
+        if (job.rank == 0) {
+            status = !list.is_open() ? EXIT_TROUBLE
+                                     : unless_out_of_memory([&] { packed = read_batch(names); });
+            if (status == NO_FAILURE && names.failed()) status = EXIT_TROUBLE;
+        }
+        MPI_Bcast(&status, 1, MPI_INT, 0, MPI_COMM_WORLD);
+        if (status != NO_FAILURE) return status;
+        std::vector<std::string> batch;
+        if (!broadcast_bytes(job.rank, packed, true) ||
+            unless_out_of_memory([&] { unpack_names(packed, batch); }) != NO_FAILURE) {
+            status = EXIT_OUT_OF_MEMORY;
+        }
+        const bool last = batch.empty();
+        // A piece is one name of the batch: [i, i + 1).
+        const auto count = static_cast<std::int64_t>(batch.size());
+        std::int64_t next = 0;
+        HandOut names_of_batch(job.rank, job.ranks, [&]() -> HandOut::Piece {
+            if (next >= count) return {count, count};
+            ++next;
+            return {next - 1, next};
+        });
+        image.set_work_break([&] { names_of_batch.serve(); });
+        if (status == NO_FAILURE) {
+            BatchNames taken(names_of_batch, batch);
+            status = unless_out_of_memory(
+                [&] { add_images(taken, image, plain, min_area, Serving{names_of_batch}); });
+        }
+        names_of_batch.finish();
+        image.set_work_break({});
+        status = agree(status);
+        if (status != NO_FAILURE) return status;
+        if (last) break;
+    }
+    return agree(unless_out_of_memory([&] { candidates.finish(); }));
+}
+
+}  // namespace
+
+int add_list(const Job& job, const std::string& path, std::int32_t min_area,
+             Shortlist& candidates) {
+    std::filebuf list;
+    std::int64_t bytes = 0;
+    return open_list_in_pieces(job, path, list, bytes)
+               ? add_pieces(job, list, bytes, min_area, candidates)
+               : add_batches(job, path, min_area, candidates);
+}
+
+int merge_candidates(const Job& job, Shortlist& candidates) {
+    int status = NO_FAILURE;
+    for (const MergeStep& step : merge_schedule(job.rank, job.ranks)) {
+        if (step.action == MergeStep::Send) {
+            std::string packed;
+            if (status == NO_FAILURE) {
+                status = unless_out_of_memory([&] { packed = pack_glyphs(candidates.glyphs()); });
+            }
+            send_bytes(status == NO_FAILURE ? &packed : nullptr, step.peer);
+        } else {
+            std::string packed;
+            const bool received = receive_bytes(step.peer, packed);
+            if (!received) status = EXIT_OUT_OF_MEMORY;
+            if (status != NO_FAILURE) continue;
+            status = unless_out_of_memory([&] {
+                std::vector<Glyph> other;
+                unpack_glyphs(packed, other);
+                packed = {};
+                merge_smallest(candidates, std::move(other));
+                candidates.finish();
+            });
+        }
+    }
+    return agree(status);
+}
