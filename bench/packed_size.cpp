@@ -30,9 +30,10 @@ int main(int argc, char** argv) {
         void done(const std::string&, bool, const ImageColor&) {}
     } watch{names};
     add_images(reader, image, plain, arguments.min_area, watch);
-    candidates.finish();
-    std::printf("one merge message %zu bytes (%zu glyphs); names as batches from a pipe %zu bytes\n",
-                pack_glyphs(candidates.glyphs()).size(), candidates.glyphs().size(),
-                pack_names(names).size());
+    candidates.settle();
+    std::printf(
+        "one merge message %zu bytes (%zu glyphs); names as batches from a pipe %zu bytes\n",
+        pack_glyphs(candidates.glyphs()).size(), candidates.glyphs().size(),
+        pack_names(names).size());
     return 0;
 }

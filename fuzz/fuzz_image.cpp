@@ -74,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(image.size() >= 0 && image.size() <= std::int64_t{image.width()} * image.height());
         image.process_image(plain, min_area);
     }
-    candidates.finish();
+    candidates.settle();
 
     const auto kept = static_cast<std::size_t>(k) + 1;
     check(candidates.glyphs().size() <= kept);

@@ -11,7 +11,7 @@ void Components::label_rows(const InkBits& bits, const WorkBreak& work_break) {
     for (std::int32_t y = 0; y < bits.height; ++y) {
         if (y % ROWS_BETWEEN_BREAKS == ROWS_BETWEEN_BREAKS - 1 && work_break) work_break();
         if (y == 0) {
-            label_row_0(bits);
+            label_row0(bits);
         } else {
             label_row(bits, y);
         }
@@ -37,8 +37,8 @@ void Components::start_image(const InkBits& bits) {
     merged_.clear();
     merged_before_.clear();
     column0_head_ = NONE;
-    above_column_0_ = false;
-    column_0_ended_ = false;
+    above_column0_ = false;
+    column0_ended_ = false;
 }
 
 [[gnu::always_inline]] inline bool Components::ink_below(const InkBits& bits, std::int32_t y,
@@ -51,7 +51,7 @@ void Components::start_image(const InkBits& bits) {
 
 // Every run of row 0 is a head. The one that holds (0, 0) also takes column 0 below it. A head
 // with no ink below it is complete at once.
-void Components::label_row_0(const InkBits& bits) {
+void Components::label_row0(const InkBits& bits) {
     RowRuns row(bits, 0);
     for (std::size_t count = row.next(runs_); count > 0; count = row.more() ? row.next(runs_) : 0) {
         for (std::size_t i = 0; i < count; ++i) {
@@ -66,8 +66,8 @@ void Components::label_row_0(const InkBits& bits) {
         }
     }
     row0_heads_.push_back(PAST_ROW);
-    above_column_0_ = row0_heads_.front().first == 0;
-    column0_head_ = above_column_0_ ? row0_heads_.front().id : NONE;
+    above_column0_ = row0_heads_.front().first == 0;
+    column0_head_ = above_column0_ ? row0_heads_.front().id : NONE;
 }
 
 // A lower row: the pixel of column 0 apart, then its inner runs against the spans of the row
@@ -76,43 +76,43 @@ void Components::label_row_0(const InkBits& bits) {
     RowRuns row(bits, y);
     std::size_t count = row.next(runs_);
     // A blank row below a blank row changes nothing: the margins of a page.
-    if (count == 0 && above_count_ == 0 && !above_column_0_ && y > 1) return;
-    const bool column_0 = count > 0 && runs_.front().first == 0;
+    if (count == 0 && above_count_ == 0 && !above_column0_ && y > 1) return;
+    const bool column0 = count > 0 && runs_.front().first == 0;
     std::size_t inner = 0;  // the first inner run of the piece
-    if (column_0) {         // the pixel (0, y) apart from the inner run that follows it
+    if (column0) {          // the pixel (0, y) apart from the inner run that follows it
         if (runs_.front().end == 1) {
             inner = 1;
         } else {
             runs_.front().first = 1;
         }
     }
-    label_column_0(y, column_0, inner < count && runs_[inner].first == 1);
+    label_column0(y, column0, inner < count && runs_[inner].first == 1);
     span_count_ = 0;
     above_at_ = 0;
     row0_head_at_ = 0;
     for (; count > 0; count = row.more() ? row.next(runs_) : 0, inner = 0) {
         if (y == 1) {
-            join_row_1(bits, inner, count);
+            join_row1(bits, inner, count);
         } else {
             join_with_row_above(bits, y, inner, count);
         }
     }
     room_for_spans(1);
     spans_[span_count_] = PAST_ROW;
-    end_row(y, column_0);
+    end_row(y, column0);
 }
 
 // The pixel (0, y) continues the head of the pixel above it or starts a head of its own. Heads
 // of column 0 reach column 1 to the right and down-right (down-right from row 0 is the row-0
-// head reaching down, found by join_row_1). Up-right adds nothing: the pixel it reaches is
+// head reaching down, found by join_row1). Up-right adds nothing: the pixel it reaches is
 // reached to the right from the column-0 pixel above, or comes before the head's first pixel.
 // The inner run at column 1, if any, is the row's first span: such a run is never complete at
 // once, as a head may reach it.
-void Components::label_column_0(std::int32_t y, bool column_0, bool inner_at_1) {
-    if (above_column_0_ && y > 1 && inner_at_1) touches_.push_back({0, column0_head_});
-    column_0_ended_ = above_column_0_ && !column_0;
-    if (!column_0) return;
-    if (above_column_0_) {
+void Components::label_column0(std::int32_t y, bool column0, bool inner_at_column1) {
+    if (above_column0_ && y > 1 && inner_at_column1) touches_.push_back({0, column0_head_});
+    column0_ended_ = above_column0_ && !column0;
+    if (!column0) return;
+    if (above_column0_) {
         Growth& growth = growth_[static_cast<std::size_t>(column0_head_)];
         ++growth.area;
         growth.max_y = y;
@@ -125,12 +125,12 @@ void Components::label_column_0(std::int32_t y, bool column_0, bool inner_at_1) 
         head.column0_from = y;
         head.column0_to = y;
     }
-    if (inner_at_1) touches_.push_back({0, column0_head_});
+    if (inner_at_column1) touches_.push_back({0, column0_head_});
 }
 
 // Runs of two rows touch when their column spans, widened by one, overlap. Row 0 holds heads,
 // which reach down into row 1 without joining; each inner run of row 1 starts a set.
-void Components::join_row_1(const InkBits& bits, std::size_t from, std::size_t count) {
+void Components::join_row1(const InkBits& bits, std::size_t from, std::size_t count) {
     for (std::size_t i = from; i < count; ++i) {
         const RowRun run = runs_[i];
         while (row0_heads_[row0_head_at_].end < run.first) ++row0_head_at_;
@@ -196,7 +196,7 @@ void Components::join_with_row_above(const InkBits& bits, std::int32_t y, std::s
 // run of this row continued, which may release their heads; then the heads that no more
 // touches can reach. The row's spans may name components joined since: the next row finds
 // their roots.
-void Components::end_row(std::int32_t y, bool column_0) {
+void Components::end_row(std::int32_t y, bool column0) {
     apply_touches();
     complete_unreached(y);
     free_merged();
@@ -207,12 +207,12 @@ void Components::end_row(std::int32_t y, bool column_0) {
         }
         row0_heads_.clear();
     }
-    if (column_0_ended_) {
+    if (column0_ended_) {
         seal_head(column0_head_);
         column0_head_ = NONE;
-        column_0_ended_ = false;
+        column0_ended_ = false;
     }
-    above_column_0_ = column_0;
+    above_column0_ = column0;
     std::swap(above_, spans_);
     std::swap(above_count_, span_count_);
 }

@@ -157,13 +157,13 @@ class Components {
 
     void label_rows(const InkBits& bits, const WorkBreak& work_break);
     void start_image(const InkBits& bits);
-    void label_row_0(const InkBits& bits);
+    void label_row0(const InkBits& bits);
     void label_row(const InkBits& bits, std::int32_t y);
-    void label_column_0(std::int32_t y, bool column_0, bool inner_at_1);
-    void join_row_1(const InkBits& bits, std::size_t from, std::size_t count);
+    void label_column0(std::int32_t y, bool column0, bool inner_at_column1);
+    void join_row1(const InkBits& bits, std::size_t from, std::size_t count);
     void join_with_row_above(const InkBits& bits, std::int32_t y, std::size_t from,
                              std::size_t count);
-    void end_row(std::int32_t y, bool column_0);
+    void end_row(std::int32_t y, bool column0);
     void apply_touches();
     void complete_unreached(std::int32_t y);
     void free_merged();
@@ -226,6 +226,6 @@ class Components {
     std::vector<std::int32_t> merged_;
     std::vector<std::int32_t> merged_before_;
     std::int32_t column0_head_ = NONE;  // the head through the latest column-0 pixel
-    bool above_column_0_ = false;       // the row above holds ink in column 0, of an open head
-    bool column_0_ended_ = false;       // and the current row does not
+    bool above_column0_ = false;        // the row above holds ink in column 0, of an open head
+    bool column0_ended_ = false;        // and the current row does not
 };

@@ -103,7 +103,7 @@ Glyph Glyph::from_text(std::string_view text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '0') builder.ink(static_cast<std::int64_t>(i), 1);
     }
-    return builder.finish();
+    return builder.build();
 }
 
 Glyph Glyph::from_code(std::string code) {
@@ -247,7 +247,7 @@ void GlyphBuilder::ink(std::int64_t position, std::int64_t count) {
     end_ = position + count;
 }
 
-Glyph GlyphBuilder::finish() {
+Glyph GlyphBuilder::build() {
     if (!bits_) {
         if (zeros_ > 0) append(zeros_);
         if (length_ > end_) append(length_ - end_);  // the '1' stretch after the last ink
@@ -285,7 +285,7 @@ Glyph GlyphBuilder::from_bits(const std::uint64_t* words, std::int64_t length) {
         for (std::size_t i = 0; i < bytes; ++i) {
             bits[i] = static_cast<std::uint8_t>(words[i / 8] >> (8 * (i % 8)));
         }
-        return builder.finish();
+        return builder.build();
     }
     for (std::size_t i = 0; i < count; ++i) {
         for (std::uint64_t word = words[i]; word != 0;) {
@@ -295,7 +295,7 @@ Glyph GlyphBuilder::from_bits(const std::uint64_t* words, std::int64_t length) {
             word = first + run == 64 ? 0 : word & (~std::uint64_t{0} << (first + run));
         }
     }
-    return builder.finish();
+    return builder.build();
 }
 
 bool InkOrder::take(bool zeros, std::uint64_t count) {
@@ -324,7 +324,7 @@ bool InkOrder::ink(std::int64_t position, std::int64_t count) {
     return same;
 }
 
-Glyph::Order InkOrder::finish(std::int64_t length) {
+Glyph::Order InkOrder::decide(std::int64_t length) {
     if (order_ != Glyph::Order::Equal) return order_;
     if (length > end_ && !take(false, static_cast<std::uint64_t>(length - end_))) return order_;
     return other_.more() ? Glyph::Order::Prefix : Glyph::Order::Equal;

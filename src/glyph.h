@@ -114,7 +114,7 @@ class InkOrder {
     // once the order is decided: no later ink can change it.
     bool ink(std::int64_t position, std::int64_t count);
     // Where the text of `length` characters stands against the glyph.
-    Glyph::Order finish(std::int64_t length);
+    Glyph::Order decide(std::int64_t length);
 
   private:
     // Compares the next count characters, all '0' or all '1'; false once decided.
@@ -136,7 +136,7 @@ class GlyphBuilder {
     // position + count is at most the length.
     void ink(std::int64_t position, std::int64_t count);
     // The glyph. Starts over.
-    Glyph finish();
+    Glyph build();
 
     // The glyph whose text is the first `length` bits of words, set for '0' (bit i of the text
     // in bit i % 64 of words[i / 64]; the bits past length clear): the text of a component

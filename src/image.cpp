@@ -137,7 +137,7 @@ bool ImageColor::may_precede(const CompleteComponent& component, const Glyph& bo
         if (solid_answer_.cuts != bound_cuts || solid_answer_.area != box.area) {
             InkOrder glyph(bound);
             glyph.ink(0, box.area);
-            solid_answer_ = {bound_cuts, box.area, glyph.finish(box.area)};
+            solid_answer_ = {bound_cuts, box.area, glyph.decide(box.area)};
         }
         const Glyph::Order order = solid_answer_.order;
         return order == Glyph::Order::Prefix || order == Glyph::Order::Less ||
@@ -157,7 +157,7 @@ bool ImageColor::may_precede(const CompleteComponent& component, const Glyph& bo
     // The first row is a prefix of the glyph: unless it is a proper prefix of the bound too,
     // it decides. Equal to the whole bound, it leaves the glyph longer: a component one row
     // high fills its box and was judged above.
-    const Glyph::Order order = first_row.finish(box.columns());
+    const Glyph::Order order = first_row.decide(box.columns());
     return order == Glyph::Order::Prefix || order == Glyph::Order::Less;
 }
 
@@ -166,7 +166,7 @@ Glyph ImageColor::encode_glyph(const CompleteComponent& component) {
         case Pixels::Solid:
             builder_.start(component.box.area);
             builder_.ink(0, component.box.area);
-            return builder_.finish();
+            return builder_.build();
         case Pixels::SmallSet:
             return encode_small_set(component.box);
         case Pixels::Runs:
@@ -188,7 +188,7 @@ Glyph ImageColor::encode_small_set(const Extent& box) {
             bits = count + first == 64 ? 0 : bits & (~std::uint64_t{0} << (first + count));
         }
     }
-    return builder_.finish();
+    return builder_.build();
 }
 
 // Row by row: its head's pixels (a run of row 0, column 0 below it) and its inner sets' runs.
@@ -211,7 +211,7 @@ Glyph ImageColor::encode_runs(const CompleteComponent& component) {
             builder_.ink(at(row, run->run.first), run->run.end - run->run.first);
         }
     }
-    return builder_.finish();
+    return builder_.build();
 }
 
 Glyph ImageColor::encode_picture(const CompleteComponent& component) {

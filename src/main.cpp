@@ -24,7 +24,7 @@ int print_glyph_of_rank(const Arguments& arguments) {
     add_images(names, image, candidates, arguments.min_area);
     if (names.failed()) return EXIT_TROUBLE;
 
-    shortlist.finish();
+    shortlist.settle();
     const Glyph* glyph = shortlist.glyph_of_rank();
     if (glyph == nullptr) return EXIT_NO_GLYPH;
     return glyph->write_line(stdout) ? EXIT_PRINTED : EXIT_TROUBLE;

@@ -71,17 +71,17 @@ class BasicShortlist {
 
     // Ranks and cuts what was added since the last cut: afterwards the list holds the k + 1
     // smallest entries, the one of rank k + 1 at position k, or every entry if there are fewer.
-    void finish() {
+    void settle() {
         // A list that cannot reach position k yet has nothing to rank.
         if (pending_ > 0 && entries_.size() >= kept_) cut();
     }
-    // After finish(): the entry of rank k + 1, or null if fewer were added.
+    // After settle(): the entry of rank k + 1, or null if fewer were added.
     const Entry* glyph_of_rank() const {
-        assert(pending_ == 0 || entries_.size() < kept_);  // finished
+        assert(pending_ == 0 || entries_.size() < kept_);  // settled
         return entries_.size() < kept_ ? nullptr : &entries_[kept_ - 1];
     }
 
-    // The entries held, in no particular order before finish().
+    // The entries held, in no particular order before settle().
     const std::vector<Entry>& glyphs() const { return entries_; }
     // How many times the list was ranked and cut: the bound changes only then.
     std::size_t cuts() const { return cuts_; }

@@ -122,7 +122,7 @@ TEST(InkOrder, AgreesWithTheOrderOfBuiltGlyphs) {
             ASSERT_TRUE(open || !more) << "ink after the order was decided";
             open = more;
         }
-        ASSERT_EQ(ink_order.finish(static_cast<std::int64_t>(a.size())),
+        ASSERT_EQ(ink_order.decide(static_cast<std::int64_t>(a.size())),
                   order(Glyph::from_text(a), gb))
             << a << " vs " << b;
     }
@@ -226,7 +226,7 @@ TEST(GlyphBuilder, TakesTheSmallerFormAndOneCodePerText) {
         GlyphBuilder builder;
         builder.start(static_cast<std::int64_t>(text.size()));
         for (const auto& [position, count] : ink_of(random, text)) builder.ink(position, count);
-        EXPECT_EQ(builder.finish(), glyph);
+        EXPECT_EQ(builder.build(), glyph);
         std::vector<std::uint64_t> words((text.size() + 63) / 64);
         for (std::size_t i = 0; i < text.size(); ++i) {
             if (text[i] == '0') words[i / 64] |= std::uint64_t{1} << (i % 64);
@@ -246,9 +246,9 @@ TEST(GlyphBuilder, JoinsTouchingInkAndPadsTheEnd) {
     builder.ink(0, 1);
     builder.ink(1, 2);  // touches the pixel before: one stretch
     builder.ink(5, 1);
-    EXPECT_EQ(builder.finish().text(), "00011011");
+    EXPECT_EQ(builder.build().text(), "00011011");
     builder.start(3);
-    EXPECT_EQ(builder.finish().text(), "111");  // finish starts over
+    EXPECT_EQ(builder.build().text(), "111");  // build starts over
 }
 
 TEST(Glyph, WritesTheLineInPieces) {

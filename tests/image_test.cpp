@@ -358,7 +358,7 @@ TEST(ProcessImageEdges, RankedWithWhatCameBeforeWhenTheAnswerIsAskedFor) {
     candidates.add(Glyph::from_text("0"));
     PlainCandidates plain(candidates);
     image.process_image(plain, 0);
-    candidates.finish();
+    candidates.settle();
     ASSERT_EQ(candidates.glyphs().size(), 2u);
     EXPECT_EQ(candidates.glyph_of_rank()->text(), "00");
 }

@@ -68,9 +68,9 @@ TEST(MergeAcrossProcesses, AnyPartitionGivesTheSameSmallest) {
             all.push_back(text);
             Shortlist& part = parts[random() % ranks];
             part.add(Glyph::from_text(text));
-            if (random() % 4 == 0) part.finish();
+            if (random() % 4 == 0) part.settle();
         }
-        for (Shortlist& part : parts) part.finish();
+        for (Shortlist& part : parts) part.settle();
 
         // Steps of the tree in rounds: a process receives only from one that is done.
         for (int step = 1; step < ranks; step *= 2) {
@@ -79,7 +79,7 @@ TEST(MergeAcrossProcesses, AnyPartitionGivesTheSameSmallest) {
                 std::vector<Glyph> other;
                 ASSERT_TRUE(unpack_glyphs(packed, other));
                 merge_smallest(parts[rank], std::move(other));
-                parts[rank].finish();
+                parts[rank].settle();
                 ASSERT_LE(parts[rank].glyphs().size(), static_cast<size_t>(k) + 1);
             }
         }

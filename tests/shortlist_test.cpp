@@ -30,7 +30,7 @@ std::size_t held(std::vector<Glyph>::const_iterator first, std::vector<Glyph>::c
     return bytes;
 }
 
-// Glyphs fed one at a time, with small limits and now and then an early finish: after every
+// Glyphs fed one at a time, with small limits and now and then an early settle(): after every
 // glyph the list keeps within its limits and its invariant, and the end agrees with one sort of
 // everything.
 TEST(Shortlist, KeepsItsLimitsItsInvariantAndTheAnswer) {
@@ -70,9 +70,9 @@ TEST(Shortlist, KeepsItsLimitsItsInvariantAndTheAnswer) {
                     ASSERT_TRUE(list[j] < shortlist.bound());
                 }
             }
-            if (random() % 16 == 0) shortlist.finish();
+            if (random() % 16 == 0) shortlist.settle();
         }
-        shortlist.finish();
+        shortlist.settle();
         std::sort(everything.begin(), everything.end());
         ASSERT_EQ(list.size(), std::min(kept, everything.size()));
         const Glyph* answer = shortlist.glyph_of_rank();
@@ -102,13 +102,13 @@ TEST(Shortlist, CutsFollowWhatIsAddedNotWhatIsKept) {
         bytes += glyph.held_bytes();
         shortlist.add(std::move(glyph));
     }
-    shortlist.finish();
+    shortlist.settle();
     ASSERT_GT(held(shortlist.glyphs().begin(), shortlist.glyphs().end()), 2 * limits.pending_bytes);
     EXPECT_LE(shortlist.cuts(), bytes / limits.pending_bytes + added / (k + 1) + 2);
 
     // Nothing added since the last cut: asking for the answer again costs nothing.
     const std::size_t cuts = shortlist.cuts();
-    shortlist.finish();
+    shortlist.settle();
     EXPECT_EQ(shortlist.cuts(), cuts);
     EXPECT_EQ(shortlist.glyph_of_rank()->text(), std::string(added - k, '0') + "1" + stretches);
 }
@@ -135,7 +135,7 @@ TEST(ProcessImage, SmallRanksOnManyComponentsAgreeWithTheModel) {
         Shortlist candidates(k);
         PlainCandidates plain(candidates);
         image.process_image(plain, 0);
-        candidates.finish();
+        candidates.settle();
         ASSERT_EQ(candidates.glyphs().size(), static_cast<std::size_t>(k) + 1);
         EXPECT_EQ(candidates.glyph_of_rank()->text(), expected[k]) << "round " << round;
     }
@@ -166,7 +166,7 @@ TEST(ProcessImage, PagesCostNoCutsOfTheirOwn) {
     const std::size_t cuts = candidates.cuts();
     EXPECT_GE(cuts, 2u);  // the list was cut while the pages were read
     EXPECT_LE(cuts, added / (k + 1) + 2);
-    candidates.finish();
+    candidates.settle();
     EXPECT_LE(candidates.cuts(), cuts + 1);
 }
 

@@ -72,7 +72,7 @@ void HandOut::serve() {
     }
 }
 
-void HandOut::finish() {
+void HandOut::end_round() {
     if (rank_ != 0) {
         if (!done_) {
             int leave = LEAVE;

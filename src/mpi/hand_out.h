@@ -13,7 +13,7 @@
 // time asking MPI, and a request waits about that long at most, or one work break.
 //
 // A round ends when every process has been given the empty piece or has left after a failure:
-// only then does process 0 leave finish(), so that no request goes unanswered and no message
+// only then does process 0 leave end_round(), so that no request goes unanswered and no message
 // of one round meets the next.
 #pragma once
 
@@ -41,7 +41,7 @@ class HandOut {
     // Ends the round, on every process, also after a failure. Process 0 answers every request
     // with the empty piece until each process has been given it or has left; a process that
     // stops before it was given the empty piece leaves.
-    void finish();
+    void end_round();
 
   private:
     void answer(int process);

@@ -100,9 +100,9 @@ int add_pieces(const Job& job, std::filebuf& list, std::int64_t bytes, std::int3
         ImageColor image;
         image.set_work_break([&] { pieces.serve(); });
         add_images(names, image, plain, min_area, Serving{pieces});
-        candidates.finish();
+        candidates.settle();
     });
-    pieces.finish();
+    pieces.end_round();
     if (status == NO_FAILURE && names.failed()) status = EXIT_TROUBLE;
     return agree(status);
 }
@@ -158,13 +158,13 @@ int add_batches(const Job& job, const std::string& path, std::int32_t min_area,
             status = unless_out_of_memory(
                 [&] { add_images(taken, image, plain, min_area, Serving{names_of_batch}); });
         }
-        names_of_batch.finish();
+        names_of_batch.end_round();
         image.set_work_break({});
         status = agree(status);
         if (status != NO_FAILURE) return status;
         if (last) break;
     }
-    return agree(unless_out_of_memory([&] { candidates.finish(); }));
+    return agree(unless_out_of_memory([&] { candidates.settle(); }));
 }
 
 }  // namespace
@@ -197,7 +197,7 @@ int merge_candidates(const Job& job, Shortlist& candidates) {
                 unpack_glyphs(packed, other);
                 packed = {};
                 merge_smallest(candidates, std::move(other));
-                candidates.finish();
+                candidates.settle();
             });
         }
     }

@@ -66,9 +66,9 @@ class LocatedShortlist {
     void add(Glyph glyph, const Extent& box, std::int64_t seed) {
         list_.add({std::move(glyph), {images_ - 1, seed, box, name_}});
     }
-    void finish() { list_.finish(); }
+    void settle() { list_.settle(); }
 
-    // After finish(): the first occurrence, in list order, of the glyph of rank k + 1, or null
+    // After settle(): the first occurrence, in list order, of the glyph of rank k + 1, or null
     // if fewer glyphs were added.
     const LocatedGlyph* first_of_rank() const {
         const LocatedGlyph* answer = list_.glyph_of_rank();

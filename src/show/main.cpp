@@ -154,7 +154,7 @@ int show_glyph_of_rank(const Options& options) {
         void done(const std::string&, bool, const ImageColor&) {}
     } watch{candidates};
     add_images(names, image, candidates, arguments.min_area, watch);
-    candidates.finish();
+    candidates.settle();
     const LocatedGlyph* found = candidates.first_of_rank();
     if (found == nullptr) {
         std::fprintf(stderr, "%s: there is no glyph of rank %d\n", PROGRAM, arguments.rank);
