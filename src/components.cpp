@@ -9,6 +9,7 @@
 void Components::label_rows(const InkBits& bits, const WorkBreak& work_break) {
     start_image(bits);
     for (std::int32_t y = 0; y < bits.height; ++y) {
+        row_ = y;
         if (y % ROWS_BETWEEN_BREAKS == ROWS_BETWEEN_BREAKS - 1 && work_break) work_break();
         if (y == 0) {
             label_row0(bits);
@@ -256,6 +257,9 @@ void Components::end_image() {
     row0_heads_.clear();
     if (column0_head_ != NONE) seal_head(column0_head_);
     column0_head_ = NONE;
+    // Every component was handed out: no record is left open, nor a head's state.
+    assert(free_.size() + merged_.size() + merged_before_.size() == records_.size());
+    assert(free_heads_.size() == heads_.size());
 }
 
 void Components::grow_spans(std::size_t count) {
@@ -273,6 +277,7 @@ void Components::hand_out_run(std::int32_t y, RowRun run, bool head) {
         1,
         0,
         head ? std::span<const std::int64_t>() : std::span<const std::int64_t>(&seed, 1)};
+    assert(component.box.max_y <= row_);  // in rows read already (see label)
     complete_.call(complete_.function, component);
 }
 
@@ -470,6 +475,7 @@ void Components::hand_out(std::int32_t id) {
         component.column0_to = head.column0_to;
         component.inner_seeds = head.inner_seeds;
     }
+    assert(component.box.max_y <= row_);  // in rows read already (see label)
     complete_.call(complete_.function, component);
     free_record(id);
 }

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cassert>
 
+#include "glyphrank_limits.h"
+
 namespace {
 
 // Calls found(begin, end) with the stream places of every run of ink of row y that has a pixel
@@ -91,7 +93,7 @@ bool find_small_set(const InkBits& bits, std::int32_t x, std::int32_t y, std::in
     set[y - top] = fill_along_runs(std::uint64_t{1} << (x - left), ink[y - top]);
     // Sweeps down and up, each row taking what its neighbours in the rows either side reach,
     // until a sweep adds nothing.
-    for (int sweep = 0; sweep < SMALL_SWEEPS; ++sweep) {
+    for (int sweep = 0; sweep < limits::SMALL_SET_SWEEPS; ++sweep) {
         bool grew = false;
         const auto grow = [&](std::int32_t i) {
             std::uint64_t reach = set[i];

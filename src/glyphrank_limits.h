@@ -24,6 +24,10 @@ inline constexpr std::size_t MAX_NAME = PATH_MAX - 1;
 // 512 KiB were measured, and this was the fastest.
 inline constexpr std::int64_t READ_CHUNK = std::int64_t{1} << 17;
 
+// Sweeps over a small box that the fill of a small set makes before it leaves a set that winds
+// through its box (a sweep a turn) to the fill along runs: most letters take two or three.
+inline constexpr int SMALL_SET_SWEEPS = 8;
+
 // A fill keeps the runs it takes, 12 bytes each, while they cost less than an eighth of the
 // component's box or this many bytes, and paints them into a picture of the box from then on:
 // runs are cheaper to write a glyph from while they are few, a picture never costs more

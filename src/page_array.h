@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The glyphrank authors
-// A growable array in memory pages of its own, for the arrays that grow with an image's runs.
+// A growable array in memory pages of its own, for the ink bits of an image, which grow as the
+// raster is read and can be hundreds of megabytes.
 //
 // Growing remaps the pages instead of copying the elements, so the old and the new array are
 // never in memory at once: a vector would hold both while it copies, half as much again as the
-// arrays themselves on a page of a few million runs. Elements are trivially copyable and left
-// uninitialised unless a value is given; pages never written are never touched.
+// bits themselves. Elements are trivially copyable and left uninitialised unless a value is
+// given; pages never written are never touched.
 #pragma once
 
 #include <sys/mman.h>
@@ -61,9 +62,8 @@ class PageArray {
         data_ = static_cast<T*>(pages);
         bytes_ = bytes;
     }
-    // Makes room for count elements, growing by half at least when it must: the arrays grow
-    // with an image's runs, and half rather than double keeps a page of a million runs within
-    // its bound.
+    // Makes room for count elements, growing by half at least when it must: half rather than
+    // double keeps the bits of a large image within their bound.
     void grow(std::size_t count) {
         if (count > capacity()) reserve(std::max(count, capacity() / 2 * 3));
     }

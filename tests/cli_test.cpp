@@ -215,3 +215,18 @@ TEST_F(Cli, FailedWriteExits2Silently) {
 }
 
 }  // namespace
+
+namespace {
+
+// The test runner stops a program that writes without end, so that a fault that makes the
+// program write endlessly fails its test instead of filling the disk.
+TEST(Runner, StopsAProgramThatWritesWithoutEnd) {
+    RunOptions endless;
+    endless.program = "/usr/bin/yes";
+    const RunResult result = run_glyphrank({}, endless);
+    EXPECT_NE(result.status, 0);
+    EXPECT_LE(result.out.size(), test::OUTPUT_CAP);
+    EXPECT_GT(result.out.size(), 0u);
+}
+
+}  // namespace

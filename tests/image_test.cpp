@@ -275,6 +275,14 @@ std::vector<ExtractCase> extract_cases() {
          {".....", ".#.#.", "..#..", ".#...", "....."},
          0,
          {"010101011"}},
+        // The head of column 0 takes the inner pixel beside it; the fill of that pixel looks
+        // at the rows above and below but takes no more of column 0.
+        {"fill_stays_out_of_column_0", {"....", "#...", "##..", "#...", "...."}, 0, {"010001"}},
+        // A head of column 0 below a set it does not take: the set came first.
+        {"column_0_head_below_an_earlier_set",
+         {"....", ".##.", "#...", "#...", "...."},
+         0,
+         {"00", "00"}},
     };
 }
 
@@ -347,6 +355,39 @@ TEST(ProcessImageEdges, AppendsAfterEarlierGlyphs) {
     PlainCandidates plain(candidates);
     image.process_image(plain, 0);
     EXPECT_EQ(test::texts(candidates.glyphs()), (std::vector<std::string>{"0110", "0", "0"}));
+}
+
+// Pages judged against a ranked list: a component is turned away by its first row when that
+// row already sorts after the bound, so the first row must be whole.
+TEST(ProcessImageEdges, AComponentIsJudgedByItsWholeFirstRow) {
+    struct Case {
+        const char* name;
+        std::vector<const char*> rows;
+        const char* glyph;  // of rank 1
+    };
+    const Case cases[] = {
+        // The V above completes first and sets the bound; the U's first row is two runs that
+        // join only in its last row: read whole, 0110 is a prefix of the bound, and the U
+        // (011001100000) comes before it (01101001).
+        {"u_below_a_v",
+         {"..........", "..#..#....", "...##.....", "..........", "..#..#....", "..#..#....",
+          "..####....", ".........."},
+         "011001100000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string raster;
+        for (const char* row : c.rows) raster += test::raster({row});
+        std::istringstream in(test::pgm(static_cast<int>(std::string(c.rows.front()).size()),
+                                        static_cast<int>(c.rows.size()), raster));
+        ImageColor image(in);
+        Shortlist candidates(0);
+        PlainCandidates plain(candidates);
+        image.process_image(plain, 0);
+        candidates.settle();
+        ASSERT_NE(candidates.glyph_of_rank(), nullptr);
+        EXPECT_EQ(candidates.glyph_of_rank()->text(), c.glyph);
+    }
 }
 
 TEST(ProcessImageEdges, RankedWithWhatCameBeforeWhenTheAnswerIsAskedFor) {

@@ -80,11 +80,6 @@ std::string TempDir::write(const std::string& name, const std::string& bytes) co
 
 namespace {
 
-std::string read_all(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // posix_spawn rather than fork: forking a sanitized test process copies its huge shadow
 // mappings and makes every run slow.
 class SpawnActions {
@@ -248,8 +243,8 @@ RunResult Running::wait() {
     RunResult result;
     if (WIFEXITED(wait_status)) result.status = WEXITSTATUS(wait_status);
     if (WIFSIGNALED(wait_status)) result.status = 128 + WTERMSIG(wait_status);
-    result.out = read_all(out_path_);
-    result.err = read_all(err_path_);
+    result.out = read_file(out_path_);
+    result.err = read_file(err_path_);
     return result;
 }
 
@@ -272,7 +267,7 @@ std::vector<pid_t> processes_with(const std::vector<std::string>& variables) {
     for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
         const std::string name = entry.path().filename().string();
         if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-        const std::string environment = read_all((entry.path() / "environ").string());
+        const std::string environment = read_file((entry.path() / "environ").string());
         std::vector<std::string> present;
         for (std::size_t at = 0; at < environment.size();) {
             const std::size_t end = environment.find('\0', at);

@@ -57,15 +57,20 @@ struct RunResult {
     std::string err;
 };
 
+// What a run may write into any file, standard output and error included: far more than any
+// test's program writes, so that a program gone wrong fails its test (a write past it fails)
+// instead of filling the disk.
+constexpr unsigned long OUTPUT_CAP = 16ul << 20;
+
 struct RunOptions {
     Stdout stdout_mode = Stdout::Capture;
-    std::string cwd;                       // empty: the test's own
-    unsigned long memory_cap_mb = 0;       // address-space cap; 0: none (and none under sanitizers)
-    unsigned long file_size_cap = 0;       // bytes a file may grow to; 0: no cap
-    std::string program;                   // empty: the built glyphrank
-    std::vector<std::string> launcher;     // words before the program, such as mpirun's
-    std::vector<std::string> environment;  // NAME=VALUE, before the test's own
-    std::string stdin_path;                // empty: /dev/null
+    std::string cwd;                  // empty: the test's own
+    unsigned long memory_cap_mb = 0;  // address-space cap; 0: none (and none under sanitizers)
+    unsigned long file_size_cap = OUTPUT_CAP;  // bytes a file may grow to
+    std::string program;                       // empty: the built glyphrank
+    std::vector<std::string> launcher;         // words before the program, such as mpirun's
+    std::vector<std::string> environment;      // NAME=VALUE, before the test's own
+    std::string stdin_path;                    // empty: /dev/null
 };
 
 // Whether memory_cap_mb takes effect: not under the sanitizers or a wrapper such as valgrind,
