@@ -203,7 +203,7 @@ class Components {
 
     Callback complete_{};
     std::int32_t width_ = 0;
-    std::int32_t row_ = 0;  // the row being labeled
+    std::int32_t row_ = 0;         // the row being labeled
     std::vector<RowRun> runs_;     // a piece of the current row's runs, column 0 apart
     std::vector<Span> above_;      // the spans of the row above, then PAST_ROW
     std::size_t above_count_ = 0;  // how many

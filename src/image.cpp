@@ -53,9 +53,7 @@ ImageColor::Pixels ImageColor::create_box(const CompleteComponent& component) {
 // they are. False where the component is another or the set winds too much.
 bool ImageColor::take_small_set(const CompleteComponent& component) {
     const Extent& box = component.box;
-    const bool head =
-        component.row0.end > component.row0.first || component.column0_from <= component.column0_to;
-    if (head || component.inner_seeds.size() != 1 || box.columns() > SMALL_BOX ||
+    if (component.has_head() || component.inner_seeds.size() != 1 || box.columns() > SMALL_BOX ||
         box.rows() > SMALL_BOX) {
         return false;
     }

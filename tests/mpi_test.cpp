@@ -244,6 +244,16 @@ INSTANTIATE_TEST_SUITE_P(Srun, Mpi,
 INSTANTIATE_TEST_SUITE_P(SlurmMpirun, Mpi, testing::Values(Job{Launcher::MpirunInAllocation, 4, 3}),
                          job_name);
 
+// Whether the process holds the file open.
+bool has_open(pid_t pid, const std::string& path) {
+    std::error_code error;
+    fs::directory_iterator fd("/proc/" + std::to_string(pid) + "/fd", error);
+    for (; !error && fd != fs::directory_iterator(); fd.increment(error)) {
+        if (fs::read_symlink(fd->path(), error) == path) return true;
+    }
+    return false;
+}
+
 class MpiDeath : public testing::TestWithParam<Job> {};
 
 // A process killed with SIGKILL in the middle of a long run fails the job: the launcher
@@ -277,7 +287,13 @@ TEST_P(MpiDeath, AProcessThatDiesFailsTheJob) {
             victims = test::processes_with({tag, "PMIX_RANK=1"});
         }
         ASSERT_EQ(victims.size(), 1u) << "process 1 of the job was not found";
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        // At work: it has the page open, however slowly a busy machine started the job.
+        bool working = false;
+        for (int i = 0; i < 1500 && !working && job.running(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            working = has_open(victims.front(), page);
+        }
+        ASSERT_TRUE(working) << "process 1 never opened a page";
         ASSERT_TRUE(job.running()) << "the run ended before the kill: it must be longer";
         ASSERT_EQ(kill(victims.front(), SIGKILL), 0);
         const test::RunResult result = job.wait();
@@ -372,6 +388,36 @@ TEST(MpiMemory, DoesNotFollowTheLengthOfTheList) {
         SCOPED_TRACE(rank);
         ASSERT_GT(few[rank], 0);
         EXPECT_LT(many[rank], few[rank] + 4096);
+    }
+}
+
+// A process that runs out of memory gives every process status 3, and nothing is written:
+// process 0, which must hold every glyph at the end (K is past them all, so nothing is cut),
+// under an address-space cap far below what the glyphs of twelve pages of dots take.
+TEST(MpiMemory, AProcessOutOfMemoryGivesEveryProcessStatus3) {
+    const test::TempDir dir;
+    std::string raster(2000 * 2000, '\xff');
+    for (int y = 0; y < 2000; y += 2) {
+        for (int x = 0; x < 2000; x += 2) raster[static_cast<std::size_t>(y) * 2000 + x] = '\0';
+    }
+    const std::string page = dir.write("dots.pgm", test::pgm(2000, 2000, raster));
+    std::string names;
+    for (int i = 0; i < 12; ++i) names += page + "\n";
+    const std::string list = dir.write("list.txt", names);
+    const std::string answer = dir.write("answer.txt", "old\n");
+    for (const bool to_file : {false, true}) {
+        SCOPED_TRACE(to_file ? "with -o" : "to standard output");
+        std::vector<std::string> args = {list, "2147483647", "-1"};
+        if (to_file) args.insert(args.begin(), {"-o", answer});
+        const test::RunResult result = test::run_glyphrank(
+            args, job_options(Job{Launcher::Mpirun, 3},
+                              {"/bin/sh", "-c",
+                               "if [ \"$PMIX_RANK\" = 0 ]; then exec /usr/bin/prlimit "
+                               "--as=400000000 -- \"$@\"; else exec \"$@\"; fi",
+                               "sh"}));
+        EXPECT_EQ(result.status, 3);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(read_file(answer), "old\n");
     }
 }
 

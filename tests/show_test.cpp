@@ -3,12 +3,17 @@
 // glyphrank-show, the built binary: its line and picture against glyphrank and the model, the
 // first occurrence of equal glyphs, the PBM and PNG files decoded back, failures to write them,
 // and its usage.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <png.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <random>
 #include <sstream>
@@ -310,6 +315,51 @@ TEST(Show, PicturesOntoStandardOutputGoIntoWhatItIs) {
             }
         }
     }
+}
+
+// --png reads the image again for the page around the box: an image that no longer holds the
+// box is told, status 2, and no PNG is written. Here the image is a FIFO that gives a smaller
+// image the second time it is opened, and the list a FIFO that ends only once the program has
+// closed the first: its writer holds the image open past the first image until a write fails,
+// so that the two images cannot run together.
+TEST(Show, AnImageChangedSinceItWasReadIsTold) {
+    const test::TempDir dir;
+    const std::string image = (dir.path() / "page.fifo").string();
+    const std::string list = (dir.path() / "list.fifo").string();
+    ASSERT_EQ(mkfifo(image.c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo(list.c_str(), 0600), 0);
+    const std::string png = (dir.path() / "page.png").string();
+    std::signal(SIGPIPE, SIG_IGN);  // a write to a FIFO its reader has closed fails instead
+    std::promise<void> first_read;
+    std::thread list_writer([&] {
+        const int fd = ::open(list.c_str(), O_WRONLY);
+        const std::string names = image + "\n";
+        EXPECT_EQ(::write(fd, names.data(), names.size()), static_cast<ssize_t>(names.size()));
+        first_read.get_future().wait();
+        ::close(fd);
+    });
+    std::thread image_writer([&] {
+        const std::string first = test::pgm(
+            6, 6, test::raster({"......", "......", "......", "...##.", "...##.", "......"}));
+        const std::string second = test::pgm(2, 2, test::raster({"..", ".."}));
+        int fd = ::open(image.c_str(), O_WRONLY);
+        EXPECT_EQ(::write(fd, first.data(), first.size()), static_cast<ssize_t>(first.size()));
+        while (::write(fd, "\n", 1) == 1) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ::close(fd);
+        first_read.set_value();
+        fd = ::open(image.c_str(), O_WRONLY);
+        EXPECT_EQ(::write(fd, second.data(), second.size()), static_cast<ssize_t>(second.size()));
+        ::close(fd);
+    });
+    const test::RunResult result = run_show({"--png", png, list, "1", "0"});
+    list_writer.join();
+    image_writer.join();
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "glyphrank-show: " + image + " changed since it was read\n");
+    EXPECT_FALSE(fs::exists(png));
 }
 
 TEST(Show, LargeBoxesAreNotDrawnInTextUnlessAsked) {
