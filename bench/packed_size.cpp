@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
     struct {
         std::vector<std::string>& names;
         void starting(const std::string& name) { names.push_back(name); }
-        void done(const std::string&, bool, const ImageColor&) {}
+        void done(const std::string&, int, const ImageColor&) {}
     } watch{names};
     add_images(reader, image, plain, arguments.min_area, watch);
     candidates.settle();

@@ -7,6 +7,7 @@
 // 2 wrong usage, a list that cannot be opened or read, or the line not written, 3 out of memory.
 #pragma once
 
+#include <cerrno>
 #include <cstdint>
 #include <fstream>
 #include <new>
@@ -70,15 +71,15 @@ void ignore_output_signals();
 // What add_images tells of each image: nothing, unless a program wants to know.
 struct Unwatched {
     void starting(const std::string&) {}
-    void done(const std::string&, bool, const ImageColor&) {}
+    void done(const std::string&, int, const ImageColor&) {}
 };
 
 // The images a list names, one after another, into candidates: each name is opened, read into
 // image, the glyphs of its components of more than min_area pixels added (candidates.h), and
 // closed again; a file that cannot be opened is an image without pixels. One image object and
 // one file stream serve the whole list. names is a ListReader, or anything with its next() and
-// name(); watch.starting(name) is called before each image and watch.done(name, opened,
-// image) after it.
+// name(); watch.starting(name) is called before each image and watch.done(name, open_error,
+// image) after it, open_error the errno of an open that failed, 0 where the file opened.
 template <class Names, CandidateList Candidates, class Watch = Unwatched>
 void add_images(Names& names, ImageColor& image, Candidates& candidates, std::int32_t min_area,
                 Watch&& watch = Unwatched{}) {
@@ -86,11 +87,12 @@ void add_images(Names& names, ImageColor& image, Candidates& candidates, std::in
     while (names.next()) {
         const std::string& name = names.name();
         watch.starting(name);
+        errno = 0;
         image_file.open(name, std::ios::in);
-        const bool opened = image_file.is_open();
+        const int open_error = image_file.is_open() ? 0 : errno != 0 ? errno : ENOENT;
         image.read_pgm(image_file);
         image.process_image(candidates, min_area);
         image_file.close();
-        watch.done(name, opened, image);
+        watch.done(name, open_error, image);
     }
 }

@@ -87,6 +87,14 @@ class ImageColor {
     // The ink as the reader keeps it: a bit a pixel; the bytes themselves are not kept.
     const InkBits& ink() const { return ink_; }
 
+    // What process_image found in the last image: its components, and those of more than
+    // min_area pixels, whose glyphs it offered to the list.
+    struct Found {
+        std::int64_t components = 0;
+        std::int64_t glyphs = 0;
+    };
+    const Found& found() const { return found_; }
+
     // Called now and then while each image is read and labeled, from now on (see WorkBreak).
     void set_work_break(WorkBreak work_break) { work_break_ = std::move(work_break); }
 
@@ -107,6 +115,7 @@ class ImageColor {
     void sort_runs();
 
     InkBits ink_;
+    Found found_;
     WorkBreak work_break_;
     Components components_;
     GlyphBuilder builder_;
@@ -133,10 +142,13 @@ class ImageColor {
 template <CandidateList Candidates>
 void ImageColor::process_image(Candidates& candidates, std::int32_t min_area) {
     solid_answer_ = {SIZE_MAX, -1, Glyph::Order::Greater};  // another list, another bound
+    found_ = {};
     components_.label(
         ink_,
         [&](const CompleteComponent& component) {
+            ++found_.components;
             if (component.box.area <= min_area) return;
+            ++found_.glyphs;
             if (candidates.ranked() &&
                 !may_precede(component, candidates.bound(), candidates.cuts(),
                              candidates.keeps_equal(component.seed))) {

@@ -33,6 +33,8 @@ class ListReader {
     // none was set), or a piece that cannot be reached.
     bool failed() const { return error_ != 0; }
     int error() const { return error_; }
+    // The offset of the next byte of the list: how much of it was read.
+    std::int64_t offset() const { return at_; }
 
   private:
     // Reads one word into name_; false when no word starts before the end.

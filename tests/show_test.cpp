@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -87,7 +88,11 @@ TEST(Show, AgreesWithGlyphrankAndTheModel) {
             EXPECT_NE(result.err, "");
             continue;
         }
-        EXPECT_EQ(result.err, "");
+        // Nothing on standard error but notes on images that add nothing.
+        std::istringstream notes(result.err);
+        for (std::string note; std::getline(notes, note);) {
+            EXPECT_EQ(note.rfind("glyphrank-show: ", 0), 0u) << note;
+        }
         const Shown parts = parse(result.out);
         const std::string glyph = line.out.substr(0, line.out.size() - 1);
         model::Occurrence first;
@@ -216,7 +221,10 @@ TEST(Show, PicturesHoldTheRightPixelsInTheRightPlaces) {
     const std::string pbm = (dir.path() / "ring.pbm").string();
     const std::string png = (dir.path() / "ring.png").string();
     // Glyphs of more than one pixel: the bar, ten "0", sorts before the ring, "00000000111110..."
-    const test::RunResult result = run_show({"--pbm", pbm, "--png", png, list, "2", "1"});
+    const std::string scaled = (dir.path() / "scaled.png").string();
+    const std::string whole = (dir.path() / "page.png").string();
+    const test::RunResult result =
+        run_show({"--pbm", pbm, "--png", png, "--scale", "1", list, "2", "1"});
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(parse(result.out).header,
               (std::vector<std::string>{page, "5", "20", "7", "7", "24"}));
@@ -251,6 +259,53 @@ TEST(Show, PicturesHoldTheRightPixelsInTheRightPlaces) {
     EXPECT_EQ(at_page(12, 27), blue);
     EXPECT_EQ(at_page(4, 23), blue);
     EXPECT_EQ(at_page(0, 4), white);
+
+    // The default scale: the box's longer side 7 pixels, so 29 PNG pixels a page pixel (203);
+    // a margin of 2 pixels, the frame within it.
+    ASSERT_EQ(run_show({"--png", scaled, "--margin", "2", list, "2", "1"}).status, 0);
+    const Decoded big = decode_png(scaled);
+    ASSERT_EQ(big.width, 11 * 29);
+    ASSERT_EQ(big.height, 11 * 29);
+    const auto at_scaled = [&](int x, int y) {
+        return big.at((x - 3) * 29 + 14, (y - 18) * 29 + 14);
+    };
+    EXPECT_EQ(at_scaled(5, 20), red);
+    EXPECT_EQ(at_scaled(8, 23), grey);
+    EXPECT_EQ(at_scaled(7, 22), white);
+    EXPECT_EQ(at_scaled(4, 19), blue);
+    EXPECT_EQ(big.at(29, 29), blue);  // the frame's page pixel (4, 19), whole, no smoothing
+    EXPECT_EQ(big.at(57, 57), blue);
+    EXPECT_EQ(big.at(28, 28), white);
+
+    // The whole page: small enough to be itself, the box framed a few pixels off it.
+    ASSERT_EQ(run_show({"--page-png", whole, list, "2", "1"}).status, 0);
+    const Decoded view = decode_png(whole);
+    ASSERT_EQ(view.width, 60);
+    ASSERT_EQ(view.height, 50);
+    EXPECT_EQ(view.at(5, 20), red);
+    EXPECT_EQ(view.at(15, 40), grey);
+    EXPECT_EQ(view.at(0, 0), white);
+    EXPECT_EQ(view.at(5 - 5, 20 - 5), blue);   // the frame's outer corner
+    EXPECT_EQ(view.at(11 + 4, 26 + 4), blue);  // its inner corner, two pixels in
+    EXPECT_EQ(view.at(11 + 3, 26 + 3), white);
+}
+
+// A page too large for a screen is reduced by a whole factor, a block of pixels showing its
+// strongest colour: the component's single pixels stay red.
+TEST(Show, APageViewIsReducedToFitAScreen) {
+    const test::TempDir dir;
+    std::string raster(3000 * 2000, '\xff');
+    for (int x = 1000; x < 1003; ++x) raster[static_cast<std::size_t>(1500) * 3000 + x] = '\0';
+    const std::string list =
+        dir.write("list.txt", dir.write("page.pgm", test::pgm(3000, 2000, raster)));
+    const std::string whole = (dir.path() / "page.png").string();
+    ASSERT_EQ(run_show({"--page-png", whole, list, "1", "0"}).status, 0);
+    const Decoded view = decode_png(whole);
+    ASSERT_EQ(view.width, 1000);  // 3000 / 3: at most 1200 either way
+    ASSERT_EQ(view.height, 667);
+    EXPECT_EQ(view.at(1000 / 3, 1500 / 3), (Rgb{214, 39, 40}));
+    EXPECT_EQ(view.at(1000 / 3 - 5, 1500 / 3 - 5), (Rgb{31, 119, 180}));
+    EXPECT_EQ(view.at(10, 10), (Rgb{255, 255, 255}));
 }
 
 // A file that cannot be written: status 2, one line naming the file and the reason, and no
@@ -362,6 +417,128 @@ TEST(Show, AnImageChangedSinceItWasReadIsTold) {
     EXPECT_FALSE(fs::exists(png));
 }
 
+// Why an image adds nothing, told one line a cause and image with the command that converts
+// it, after which the line and the status are glyphrank's; the same cause a fourth time and
+// more is summed up at the end.
+TEST(Show, ImagesThatAddNothingAreExplained) {
+    const test::TempDir dir;
+    using namespace std::string_literals;
+    const std::string good = dir.write("good.pgm", test::dot_and_pair());
+    struct Case {
+        const char* name;
+        std::string bytes;  // empty: no such file
+        std::string told;   // after "glyphrank-show: NAME"
+    };
+    const Case cases[] = {
+        {"missing.pgm", "", "cannot open NAME: No such file or directory"},
+        {"bitmap.pbm", "P4\n8 1\n\xff"s,
+         "NAME: a PBM bitmap, which gives no pixels; convert it: "
+         "pbmtopgm 1 1 NAME > NAME.pgm"},
+        {"plain.pbm", "P1\n2 1\n1 0\n", "NAME: a PBM bitmap, read as bytes"},
+        {"plain.pgm", "P2\n2 1\n255\n0 255\n",
+         "NAME: a plain PGM (P2), read as bytes; convert it: pamdepth 255 NAME > NAME-p5.pgm"},
+        {"colour.ppm", "P6\n1 1\n255\n\0\0\0"s, "NAME: a colour image, read as bytes"},
+        {"plain.ppm", "P3\n1 1\n255\n0 0 0\n", "NAME: a colour image"},
+        {"sizeless.pgm", "P5\n0 0\n255\n", "NAME: a raw PGM (P5) whose header gives no size"},
+        {"comment.pgm", "P5\n# scanner\n2 1\n255\n\0\0"s,
+         "NAME: a PGM with a comment in its header"},
+        {"image.png", "\x89PNG\r\n\x1a\n\0\0\0\rIHDR"s,
+         "NAME: a PNG image, which gives no pixels; "
+         "convert it: pngtopnm NAME"},
+        {"scan.tif", "II*\0\x08\0\0\0"s, "NAME: a TIFF image"},
+        {"grey.pgm", test::pgm(2, 1, "\x10\x80"),
+         "NAME: no pixel is ink (0); threshold it: "
+         "pamthreshold -simple NAME"},
+        {"deep.pgm", "P5\n2 1\n65535\n\0\0\xff\xff"s, "NAME: 16-bit samples (maximum value 65535)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = (dir.path() / c.name).string();
+        if (!c.bytes.empty()) dir.write(c.name, c.bytes);
+        const std::string list = dir.write("list.txt", path + "\n" + good);
+        const test::RunResult shown = run_show({"--no-picture", list, "1", "0"});
+        const test::RunResult line = test::run_glyphrank({list, "1", "0"});
+        EXPECT_EQ(shown.status, line.status);
+        std::string told = c.told;
+        for (std::size_t at = told.find("NAME"); at != std::string::npos;
+             at = told.find("NAME", at)) {
+            told.replace(at, 4, path);
+        }
+        EXPECT_EQ(shown.err.rfind("glyphrank-show: " + told, 0), 0u) << shown.err;
+        EXPECT_EQ(std::count(shown.err.begin(), shown.err.end(), '\n'), 1) << shown.err;
+    }
+    // Five that cannot be opened: three told, two summed up.
+    std::string names;
+    for (int i = 0; i < 5; ++i)
+        names += (dir.path() / ("gone" + std::to_string(i))).string() + "\n";
+    const test::RunResult shown =
+        run_show({"--no-picture", dir.write("list.txt", names + good), "1", "0"});
+    EXPECT_EQ(shown.status, 0);
+    EXPECT_EQ(std::count(shown.err.begin(), shown.err.end(), '\n'), 4) << shown.err;
+    EXPECT_NE(shown.err.find("glyphrank-show: and 2 more images that cannot be opened\n"),
+              std::string::npos)
+        << shown.err;
+}
+
+// --stats tells the counts after the answer; with no glyph of rank K the count of glyphs is
+// told always; a list that cannot be read is told with the reason, status 2.
+TEST(Show, CountsAndAListThatCannotBeRead) {
+    const test::TempDir dir;
+    const std::string list = dir.write("list.txt", dir.write("a.pgm", test::dot_and_pair()) + "\n" +
+                                                       (dir.path() / "missing.pgm").string());
+    test::RunResult result = run_show({"--stats", "--no-picture", list, "2", "0"});
+    EXPECT_EQ(result.status, 0);
+    const std::string stats =
+        "glyphrank-show: 2 images read, 1 gave no pixels; 2 components, 2 glyphs of more than 0 "
+        "pixels; rank 2 of 2\n";
+    ASSERT_GE(result.err.size(), stats.size());
+    EXPECT_EQ(result.err.substr(result.err.size() - stats.size()), stats);
+    result = run_show({list, "2", "1"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(
+        result.err.find("there is no glyph of rank 2: there are 1 glyph of more than 1 pixel\n"),
+        std::string::npos)
+        << result.err;
+
+    const std::string missing = (dir.path() / "no-list").string();
+    result = run_show({missing, "1", "0"});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err,
+              "glyphrank-show: cannot read " + missing + ": No such file or directory\n");
+    result = run_show({dir.path().string(), "1", "0"});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err,
+              "glyphrank-show: cannot read " + dir.path().string() + ": Is a directory\n");
+}
+
+// Progress on a long run, where standard error is a terminal (here the one `script` makes), and
+// never elsewhere.
+TEST(Show, ProgressOnATerminalOnly) {
+    const test::TempDir dir;
+    std::mt19937 random(72);
+    std::string raster(1000 * 1000, '\xff');
+    for (char& byte : raster) {
+        if (random() % 100 < 10) byte = '\0';
+    }
+    const std::string page = dir.write("page.pgm", test::pgm(1000, 1000, raster));
+    std::string names;
+    for (int i = 0; i < 1000; ++i) names += page + "\n";
+    const std::string list = dir.write("list.txt", names);
+    test::RunOptions terminal;
+    terminal.program = "/usr/bin/script";
+    const std::string command =
+        std::string("'") + GLYPHRANK_SHOW_BINARY + "' --no-picture '" + list + "' 100 4";
+    const test::RunResult on =
+        test::run_glyphrank({"-q", "-e", "-c", command, "/dev/null"}, terminal);
+    EXPECT_EQ(on.status, 0);
+    EXPECT_NE(on.out.find("glyphrank-show: "), std::string::npos) << on.out;
+    EXPECT_NE(on.out.find("images read, "), std::string::npos);
+    EXPECT_NE(on.out.find("% of the list"), std::string::npos);
+    const test::RunResult off = run_show({"--no-picture", list, "100", "4"});
+    EXPECT_EQ(off.status, 0);
+    EXPECT_EQ(off.err, "");
+}
+
 TEST(Show, LargeBoxesAreNotDrawnInTextUnlessAsked) {
     const test::TempDir dir;
     const std::string list =
@@ -369,8 +546,8 @@ TEST(Show, LargeBoxesAreNotDrawnInTextUnlessAsked) {
     Shown shown = parse(run_show({list, "1", "0"}).out);
     EXPECT_EQ(shown.header[3], "300");
     EXPECT_EQ(shown.picture,
-              (std::vector<std::string>{
-                  "(a box of 300 x 1 pixels is too large to draw here: see --pbm or --png)"}));
+              (std::vector<std::string>{"(a box of 300 x 1 pixels is too large to draw here: "
+                                        "see --pbm, --png or --page-png)"}));
     shown = parse(run_show({"--no-picture", list, "1", "0"}).out);
     EXPECT_EQ(shown.header.size(), 6u);
     EXPECT_TRUE(shown.picture.empty());
@@ -392,7 +569,22 @@ TEST(Show, UsageAndHelp) {
     }
     result = run_show({list, "3", "0"});
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, "glyphrank-show: there is no glyph of rank 3\n");
+    EXPECT_EQ(result.err,
+              "glyphrank-show: there is no glyph of rank 3: there are 2 glyphs of more than 0 "
+              "pixels\n");
+    result = run_show({"--version"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, "glyphrank-show " GLYPHRANK_VERSION "\n");
+    // Every message names the program the same way, also getopt's.
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"--bogus", list, "1", "0"},
+                                               {"--pbm"},
+                                               {"--scale", "0", list, "1", "0"},
+                                               {"--margin", "x", list, "1", "0"}}) {
+        result = run_show(args);
+        EXPECT_EQ(result.status, 2);
+        EXPECT_EQ(result.err.rfind("glyphrank-show: ", 0), 0u) << result.err;
+    }
 }
 
 }  // namespace

@@ -66,7 +66,7 @@ class BatchNames {
 struct Serving {
     HandOut& hand_out;
     void starting(const std::string&) { hand_out.serve(); }
-    void done(const std::string&, bool, const ImageColor&) {}
+    void done(const std::string&, int, const ImageColor&) {}
 };
 
 // Whether every process can read the list in pieces: process 0 finds a regular file, and

@@ -50,98 +50,90 @@ struct PngFailure {
 
 void png_warned(png_structp, png_const_charp) {}
 
-// Fills the row of the crop at page row y, RGB: white, grey ink, the component, the frame.
-class CropPainter {
-  public:
-    CropPainter(const ImageColor& page, const Extent& box, std::int32_t left, std::int32_t right)
-        : page_(page), box_(box), left_(left), right_(right) {}
+// What a pixel of a picture of the page shows, the stronger the higher: blank, ink of other
+// components, the component, the frame around its box.
+enum Shade : std::uint8_t { BLANK, OTHER_INK, COMPONENT, FRAME };
 
-    void paint(std::int32_t y, const std::vector<char>* component_row, std::uint8_t* rgb) const {
-        const auto width = static_cast<std::size_t>(right_ - left_ + 1);
-        std::fill_n(rgb, 3 * width, std::uint8_t{255});
+struct Colour {
+    std::uint8_t r, g, b;
+};
+constexpr Colour COLOURS[] = {{255, 255, 255}, {150, 150, 150}, {214, 39, 40}, {31, 119, 180}};
+
+// The shades of columns [left, right] of page rows in turn, from the page's ink and the
+// component's glyph, which must be asked for row after row (rows come in order).
+class PageShades {
+  public:
+    PageShades(const ImageColor& page, const Glyph& glyph, const Extent& box, std::int32_t left,
+               std::int32_t right)
+        : page_(page), box_(box), left_(left), right_(right), stretches_(glyph) {}
+
+    // The shades of page row y, framed where asked: the frame just outside the box.
+    void paint(std::int32_t y, bool framed, std::vector<Shade>& shades) {
+        shades.assign(static_cast<std::size_t>(right_ - left_ + 1), BLANK);
         if (y < page_.height()) {
             runs_.clear();
             runs_near(page_.ink(), y, left_, right_, 0, runs_);
             for (const RowRun& run : runs_) {
                 for (std::int32_t x = std::max(run.first, left_); x < std::min(run.end, right_ + 1);
                      ++x) {
-                    set(rgb, x, OTHER_INK);
+                    set(shades, x, OTHER_INK);
                 }
             }
         }
-        if (component_row != nullptr) {
-            for (std::int32_t x = box_.min_x; x <= box_.max_x; ++x) {
-                if ((*component_row)[static_cast<std::size_t>(x - box_.min_x)] == '0') {
-                    set(rgb, x, COMPONENT);
-                }
-            }
-        }
-        // The frame runs just outside the box, where the crop holds it.
+        if (y >= box_.min_y && y <= box_.max_y) paint_component(shades);
+        if (!framed) return;
         if (y == box_.min_y - 1 || y == box_.max_y + 1) {
-            for (std::int32_t x = box_.min_x - 1; x <= box_.max_x + 1; ++x) set(rgb, x, FRAME);
+            for (std::int32_t x = box_.min_x - 1; x <= box_.max_x + 1; ++x) set(shades, x, FRAME);
         } else if (y >= box_.min_y && y <= box_.max_y) {
-            set(rgb, box_.min_x - 1, FRAME);
-            set(rgb, box_.max_x + 1, FRAME);
+            set(shades, box_.min_x - 1, FRAME);
+            set(shades, box_.max_x + 1, FRAME);
         }
     }
 
   private:
-    struct Colour {
-        std::uint8_t r, g, b;
-    };
-    static constexpr Colour OTHER_INK = {150, 150, 150};
-    static constexpr Colour COMPONENT = {214, 39, 40};
-    static constexpr Colour FRAME = {31, 119, 180};
-
-    void set(std::uint8_t* rgb, std::int32_t x, Colour colour) const {
-        if (x < left_ || x > right_) return;
-        std::uint8_t* pixel = rgb + 3 * static_cast<std::size_t>(x - left_);
-        pixel[0] = colour.r;
-        pixel[1] = colour.g;
-        pixel[2] = colour.b;
+    // The component's row of the box: the glyph's next box_.columns() characters.
+    void paint_component(std::vector<Shade>& shades) {
+        std::int32_t x = box_.min_x;
+        while (x <= box_.max_x) {
+            if (stretches_.left == 0 && !stretches_.next()) return;
+            const auto n = static_cast<std::int32_t>(std::min<std::uint64_t>(
+                stretches_.left, static_cast<std::uint64_t>(box_.max_x - x + 1)));
+            if (stretches_.zeros) {
+                for (std::int32_t i = 0; i < n; ++i) set(shades, x + i, COMPONENT);
+            }
+            x += n;
+            stretches_.left -= static_cast<std::uint64_t>(n);
+        }
+    }
+    void set(std::vector<Shade>& shades, std::int32_t x, Shade shade) const {
+        if (x >= left_ && x <= right_) shades[static_cast<std::size_t>(x - left_)] = shade;
     }
 
     const ImageColor& page_;
-    mutable std::vector<RowRun> runs_;  // scratch: the ink of a row of the crop
     Extent box_;
     std::int32_t left_;
     std::int32_t right_;
+    Stretches stretches_;
+    std::vector<RowRun> runs_;  // scratch: the ink of a row
 };
 
-struct Crop {
-    std::int32_t left, top, right, bottom;
-};
+void put(std::uint8_t* rgb, Shade shade) {
+    rgb[0] = COLOURS[shade].r;
+    rgb[1] = COLOURS[shade].g;
+    rgb[2] = COLOURS[shade].b;
+}
 
-// Where the component's rows come from while the crop is written: the glyph's rows in turn.
-struct RowSource {
-    const Glyph& glyph;
-    const Extent& box;
-    const CropPainter& painter;
-    std::vector<char> text;
-    Stretches stretches;
-    std::size_t used = 0;
-
-    // Advances the component's row for page row y (rows come in order); null outside the box.
-    const std::vector<char>* component_row(std::int32_t y) {
-        if (y < box.min_y || y > box.max_y) return nullptr;
-        text.assign(static_cast<std::size_t>(box.max_x - box.min_x + 1), '1');
-        used = 0;
-        while (used < text.size()) {
-            if (stretches.left == 0 && !stretches.next()) break;
-            const std::size_t n = std::min<std::uint64_t>(stretches.left, text.size() - used);
-            std::fill_n(text.begin() + static_cast<std::ptrdiff_t>(used), n,
-                        stretches.zeros ? '0' : '1');
-            used += n;
-            stretches.left -= n;
-        }
-        return &text;
-    }
+// A picture's rows as the encoder asks for them: make(self, y, rgb) fills row y.
+struct Rows {
+    std::int32_t width;
+    std::int32_t height;
+    void* self;
+    void (*make)(void* self, std::int32_t y, std::uint8_t* rgb);
 };
 
 // The encoder proper. libpng leaves it by longjmp on an error, so nothing in this frame may
 // need a destructor: the buffers belong to the caller.
-bool encode_png(std::FILE* out, const Crop& crop, RowSource& rows, std::uint8_t* rgb,
-                PngFailure& failure) {
+bool encode_png(std::FILE* out, const Rows& rows, std::uint8_t* rgb, PngFailure& failure) {
     png_structp png =
         png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, png_failed, png_warned);
     if (png == nullptr) return false;
@@ -155,18 +147,90 @@ bool encode_png(std::FILE* out, const Crop& crop, RowSource& rows, std::uint8_t*
         return false;
     }
     png_init_io(png, out);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(crop.right - crop.left + 1),
-                 static_cast<png_uint_32>(crop.bottom - crop.top + 1), 8, PNG_COLOR_TYPE_RGB,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(rows.width),
+                 static_cast<png_uint_32>(rows.height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
-    for (std::int32_t y = crop.top; y <= crop.bottom; ++y) {
-        rows.painter.paint(y, rows.component_row(y), rgb);
+    for (std::int32_t y = 0; y < rows.height; ++y) {
+        rows.make(rows.self, y, rgb);
         png_write_row(png, rgb);
     }
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     return true;
 }
+
+bool write_rows(const Rows& rows, std::FILE* out) {
+    std::vector<std::uint8_t> rgb(3 * static_cast<std::size_t>(rows.width));
+    PngFailure failure;
+    errno = 0;
+    if (!encode_png(out, rows, rgb.data(), failure)) {
+        errno = failure.error != 0 ? failure.error : ENOMEM;
+        return false;
+    }
+    return std::fflush(out) == 0 && std::ferror(out) == 0;
+}
+
+// The crop: page rows top..bottom, columns left..right, each pixel scale x scale.
+struct Crop {
+    PageShades shades;
+    std::int32_t top;
+    std::int32_t scale;
+    std::vector<Shade> row;
+    std::int32_t painted = -1;  // the page row in row
+
+    static void make(void* self, std::int32_t y, std::uint8_t* rgb) {
+        Crop& crop = *static_cast<Crop*>(self);
+        const std::int32_t page_row = crop.top + y / crop.scale;
+        if (page_row != crop.painted) {
+            crop.shades.paint(page_row, true, crop.row);
+            crop.painted = page_row;
+        }
+        for (const Shade shade : crop.row) {
+            for (std::int32_t i = 0; i < crop.scale; ++i, rgb += 3) put(rgb, shade);
+        }
+    }
+};
+
+// The page reduced: a block of factor x factor page pixels a pixel, its strongest shade; the
+// frame drawn around the box in the reduced picture, a few pixels off it and thick.
+struct ReducedPage {
+    PageShades shades;
+    std::int32_t width;  // of the reduced picture
+    std::int32_t page_height;
+    std::int32_t factor;
+    std::int32_t frame_left, frame_top, frame_right, frame_bottom;
+    std::vector<Shade> row;
+    std::vector<Shade> block;
+
+    static constexpr std::int32_t FRAME_OFF = 3;
+    static constexpr std::int32_t FRAME_WIDTH = 2;
+
+    bool on_frame(std::int32_t x, std::int32_t y) const {
+        const bool inside =
+            x >= frame_left && x <= frame_right && y >= frame_top && y <= frame_bottom;
+        const bool within = x >= frame_left + FRAME_WIDTH && x <= frame_right - FRAME_WIDTH &&
+                            y >= frame_top + FRAME_WIDTH && y <= frame_bottom - FRAME_WIDTH;
+        return inside && !within;
+    }
+
+    static void make(void* self, std::int32_t y, std::uint8_t* rgb) {
+        ReducedPage& page = *static_cast<ReducedPage*>(self);
+        const std::int32_t width = page.width;
+        page.block.assign(static_cast<std::size_t>(width), BLANK);
+        for (std::int32_t r = y * page.factor;
+             r < std::min(page.page_height, (y + 1) * page.factor); ++r) {
+            page.shades.paint(r, false, page.row);
+            for (std::size_t x = 0; x < page.row.size(); ++x) {
+                Shade& strongest = page.block[x / static_cast<std::size_t>(page.factor)];
+                strongest = std::max(strongest, page.row[x]);
+            }
+        }
+        for (std::int32_t x = 0; x < width; ++x, rgb += 3) {
+            put(rgb, page.on_frame(x, y) ? FRAME : page.block[static_cast<std::size_t>(x)]);
+        }
+    }
+};
 
 }  // namespace
 
@@ -197,19 +261,46 @@ bool write_pbm(const Glyph& glyph, std::int32_t width, std::int32_t height, std:
     return rows && std::fflush(out) == 0 && std::ferror(out) == 0;
 }
 
-bool write_png(const ImageColor& page, const Glyph& glyph, const Extent& box, std::FILE* out) {
-    const Crop crop = {
-        std::max(0, box.min_x - PNG_MARGIN), std::max(0, box.min_y - PNG_MARGIN),
-        std::min(page.width() - 1, box.max_x + PNG_MARGIN),
-        std::min(std::max(page.height(), box.max_y + 1) - 1, box.max_y + PNG_MARGIN)};
-    const CropPainter painter(page, box, crop.left, crop.right);
-    RowSource rows{glyph, box, painter, {}, Stretches(glyph)};
-    std::vector<std::uint8_t> rgb(3 * static_cast<std::size_t>(crop.right - crop.left + 1));
-    PngFailure failure;
-    errno = 0;
-    if (!encode_png(out, crop, rows, rgb.data(), failure)) {
-        errno = failure.error != 0 ? failure.error : ENOMEM;
-        return false;
-    }
-    return std::fflush(out) == 0 && std::ferror(out) == 0;
+std::int32_t crop_scale(const Extent& box, const CropView& view) {
+    if (view.scale > 0) return view.scale;
+    const std::int32_t longer = std::max(box.columns(), box.rows());
+    const std::int32_t scale = (DEFAULT_BOX_SIDE + longer - 1) / longer;
+    // The crop at most LARGEST_PNG_SIDE either way, the margin and the frame included.
+    const std::int32_t crop = longer + 2 * std::max(view.margin, 1);
+    return std::max(1, std::min(scale, LARGEST_PNG_SIDE / crop));
+}
+
+bool write_png(const ImageColor& page, const Glyph& glyph, const Extent& box, const CropView& view,
+               std::FILE* out) {
+    const std::int32_t margin = std::max(view.margin, 0);
+    const std::int32_t left = std::max(0, box.min_x - margin);
+    const std::int32_t top = std::max(0, box.min_y - margin);
+    const std::int32_t right = std::min(page.width() - 1, box.max_x + margin);
+    const std::int32_t bottom =
+        std::min(std::max(page.height(), box.max_y + 1) - 1, box.max_y + margin);
+    const std::int32_t scale = crop_scale(box, view);
+    Crop crop{PageShades(page, glyph, box, left, right), top, scale, {}};
+    return write_rows({(right - left + 1) * scale, (bottom - top + 1) * scale, &crop, Crop::make},
+                      out);
+}
+
+bool write_page_png(const ImageColor& page, const Glyph& glyph, const Extent& box, std::FILE* out) {
+    const std::int32_t height = std::max(page.height(), box.max_y + 1);
+    const std::int32_t longer = std::max(page.width(), height);
+    const std::int32_t factor = std::max(1, (longer + PAGE_VIEW_SIDE - 1) / PAGE_VIEW_SIDE);
+    const std::int32_t off = ReducedPage::FRAME_OFF + ReducedPage::FRAME_WIDTH;
+    const std::int32_t width = (page.width() + factor - 1) / factor;
+    ReducedPage reduced{PageShades(page, glyph, box, 0, page.width() - 1),
+                        width,
+                        height,
+                        factor,
+                        box.min_x / factor - off,
+                        box.min_y / factor - off,
+                        box.max_x / factor + off,
+                        box.max_y / factor + off,
+                        {},
+                        {}};
+    return write_rows({(page.width() + factor - 1) / factor, (height + factor - 1) / factor,
+                       &reduced, ReducedPage::make},
+                      out);
 }

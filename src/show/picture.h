@@ -23,10 +23,28 @@ bool write_text_picture(const Glyph& glyph, std::int32_t width, std::FILE* out);
 // False when a write failed.
 bool write_pbm(const Glyph& glyph, std::int32_t width, std::int32_t height, std::FILE* out);
 
-// The margin around the box that the PNG crop shows, cut at the page's edges.
-constexpr std::int32_t PNG_MARGIN = 16;
+// How the PNG of the page around the box is drawn: the margin of the page shown around the
+// box (cut at the page's edges), and the pixels a page pixel becomes either way, whole pixels
+// without smoothing; 0 for the default: the box's longer side DEFAULT_BOX_SIDE pixels or a
+// little more, the crop at most LARGEST_PNG_SIDE either way.
+struct CropView {
+    std::int32_t margin = 16;
+    std::int32_t scale = 0;
+};
+constexpr std::int32_t DEFAULT_BOX_SIDE = 200;
+constexpr std::int32_t LARGEST_PNG_SIDE = 4096;
+// The scale a crop of box gets with the view's margin where it asks for none.
+std::int32_t crop_scale(const Extent& box, const CropView& view);
 
 // Writes a PNG of the page around the component of glyph in box: the component in a strong
-// colour, the page's other ink in grey, a frame around the box. page is the component's image
-// as read again. False when a write failed, with errno set.
-bool write_png(const ImageColor& page, const Glyph& glyph, const Extent& box, std::FILE* out);
+// colour, the page's other ink in grey, a frame just outside the box. page is the component's
+// image as read again. False when a write failed, with errno set.
+bool write_png(const ImageColor& page, const Glyph& glyph, const Extent& box, const CropView& view,
+               std::FILE* out);
+
+// Writes a PNG of the whole page, reduced by a whole factor to at most PAGE_VIEW_SIDE pixels
+// either way (a block of pixels shows the strongest of its colours), with the component in
+// the strong colour and a frame around its box that stands out at any size. False when a
+// write failed, with errno set.
+constexpr std::int32_t PAGE_VIEW_SIDE = 1200;
+bool write_page_png(const ImageColor& page, const Glyph& glyph, const Extent& box, std::FILE* out);
