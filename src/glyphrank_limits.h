@@ -68,6 +68,9 @@ inline constexpr std::int64_t LIST_PIECE = 64;
 // enough that a process seldom waits long for its next piece (a process asks a few dozen
 // times in a job), seldom enough that looking costs nothing beside the work.
 inline constexpr std::chrono::microseconds HAND_OUT_INTERVAL{200};
+// glyphrank-mpi --progress writes a line at most this often: a batch job's log wants to show
+// that the job goes on, not every image.
+inline constexpr std::chrono::seconds PROGRESS_INTERVAL{5};
 // A list that cannot be read in pieces (a pipe) is handed out by process 0 in batches of names
 // of at most this many bytes: every process holds one batch, however long the list.
 inline constexpr std::size_t NAME_BATCH = std::size_t{1} << 20;

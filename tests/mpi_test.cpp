@@ -225,6 +225,28 @@ TEST_P(Mpi, WritesTheAnswerIntoAFileWholeOrNotAtAll) {
     EXPECT_EQ(result.out, "");
 }
 
+// --help and --version from process 0 alone, status 0; --progress says on standard error how
+// far the job came (at the least once, when the work is done), and nothing is said without it.
+TEST_P(Mpi, HelpVersionAndProgressOnlyAsAsked) {
+    const test::TempDir dir;
+    const std::string list = dir.write("list.txt", dir.write("a.pgm", test::dot_and_pair()));
+    test::RunResult result = run_job({"--help"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out.rfind("Usage: glyphrank-mpi", 0), 0u);
+    EXPECT_EQ(result.out.find("Usage:", 1), std::string::npos);  // once, whatever the processes
+    result = run_job({"--version"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, "glyphrank-mpi " GLYPHRANK_VERSION "\n");
+    result = run_job({"--progress", list, "2", "0"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, "00\n");
+    EXPECT_NE(result.err.find("glyphrank-mpi: all of the list handed out, 1 image done, "),
+              std::string::npos)
+        << result.err;
+    result = run_job({list, "2", "0"});
+    EXPECT_EQ(result.err, "");
+}
+
 // "4", or "3x6" for 6 processes on 3 nodes.
 std::string job_name(const testing::TestParamInfo<Job>& info) {
     const std::string processes = std::to_string(info.param.processes);

@@ -13,8 +13,8 @@ namespace {
 constexpr int TAG_REQUEST = 11;
 constexpr int TAG_PIECE = 12;
 // What a request asks.
-constexpr int ASK = 1;
-constexpr int LEAVE = 0;
+constexpr std::int64_t ASK = 1;
+constexpr std::int64_t LEAVE = 0;
 
 bool empty(const HandOut::Piece& piece) {
     return piece.begin >= piece.end;
@@ -22,8 +22,18 @@ bool empty(const HandOut::Piece& piece) {
 
 }  // namespace
 
-HandOut::HandOut(int rank, int ranks, Source source)
-    : rank_(rank), ranks_(ranks), source_(std::move(source)) {}
+HandOut::HandOut(int rank, int ranks, Source source, const std::int64_t& images)
+    : rank_(rank),
+      ranks_(ranks),
+      source_(std::move(source)),
+      images_(images),
+      told_(rank == 0 ? static_cast<std::size_t>(ranks) : 0, 0) {}
+
+std::int64_t HandOut::images_done() const {
+    std::int64_t done = images_;
+    for (std::size_t process = 1; process < told_.size(); ++process) done += told_[process];
+    return done;
+}
 
 HandOut::Piece HandOut::take() {
     if (rank_ == 0) {
@@ -33,18 +43,19 @@ HandOut::Piece HandOut::take() {
         return piece;
     }
     if (done_) return {0, 0};
-    int ask = ASK;
+    const std::int64_t ask[2] = {ASK, images_};
     std::int64_t piece[2] = {0, 0};
-    MPI_Sendrecv(&ask, 1, MPI_INT, 0, TAG_REQUEST, piece, 2, MPI_INT64_T, 0, TAG_PIECE,
+    MPI_Sendrecv(ask, 2, MPI_INT64_T, 0, TAG_REQUEST, piece, 2, MPI_INT64_T, 0, TAG_PIECE,
                  MPI_COMM_WORLD, MPI_STATUS_IGNORE);
     if (piece[0] >= piece[1]) done_ = true;
     return {piece[0], piece[1]};
 }
 
 void HandOut::answer(int process) {
-    int request = LEAVE;
-    MPI_Recv(&request, 1, MPI_INT, process, TAG_REQUEST, MPI_COMM_WORLD, MPI_STATUS_IGNORE);
-    if (request == LEAVE) {
+    std::int64_t request[2] = {LEAVE, 0};
+    MPI_Recv(request, 2, MPI_INT64_T, process, TAG_REQUEST, MPI_COMM_WORLD, MPI_STATUS_IGNORE);
+    told_[static_cast<std::size_t>(process)] = request[1];
+    if (request[0] == LEAVE) {
         ++ended_;
         return;
     }
@@ -75,8 +86,8 @@ void HandOut::serve() {
 void HandOut::end_round() {
     if (rank_ != 0) {
         if (!done_) {
-            int leave = LEAVE;
-            MPI_Send(&leave, 1, MPI_INT, 0, TAG_REQUEST, MPI_COMM_WORLD);
+            const std::int64_t leave[2] = {LEAVE, images_};
+            MPI_Send(leave, 2, MPI_INT64_T, 0, TAG_REQUEST, MPI_COMM_WORLD);
             done_ = true;
         }
         return;

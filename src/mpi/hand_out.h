@@ -14,12 +14,14 @@
 //
 // A round ends when every process has been given the empty piece or has left after a failure:
 // only then does process 0 leave end_round(), so that no request goes unanswered and no message
-// of one round meets the next.
+// of one round meets the next. Each request carries how many images its process has done, so
+// that process 0 knows how far the job has come (--progress).
 #pragma once
 
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "mpi/piece_schedule.h"
 
@@ -29,8 +31,9 @@ class HandOut {
     // Process 0's: the next piece, empty (begin == end) once none is left.
     using Source = std::function<Piece()>;
 
-    // Every process of MPI_COMM_WORLD makes one; only process 0's source is used.
-    HandOut(int rank, int ranks, Source source);
+    // Every process of MPI_COMM_WORLD makes one; only process 0's source is used. images is
+    // the count of images this process has done, which it keeps up.
+    HandOut(int rank, int ranks, Source source, const std::int64_t& images);
     HandOut(const HandOut&) = delete;
     HandOut& operator=(const HandOut&) = delete;
 
@@ -43,14 +46,19 @@ class HandOut {
     // stops before it was given the empty piece leaves.
     void end_round();
 
+    // Process 0: the images all processes have done, as their last requests told.
+    std::int64_t images_done() const;
+
   private:
     void answer(int process);
 
     int rank_;
     int ranks_;
     Source source_;
-    bool closed_ = false;  // process 0: nothing more is handed out
-    int ended_ = 0;        // process 0: processes given the empty piece or gone
-    bool done_ = false;    // other processes: given the empty piece, or left
+    const std::int64_t& images_;
+    std::vector<std::int64_t> told_;  // process 0: each process's count, as last told
+    bool closed_ = false;             // process 0: nothing more is handed out
+    int ended_ = 0;                   // process 0: processes given the empty piece or gone
+    bool done_ = false;               // other processes: given the empty piece, or left
     std::chrono::steady_clock::time_point looked_{};
 };

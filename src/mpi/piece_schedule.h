@@ -20,6 +20,8 @@ class PieceSchedule {
 
     // The next piece; empty (begin == end) once the whole list has been handed out.
     Piece next();
+    // The bytes handed out so far.
+    std::int64_t handed() const { return begin_; }
 
   private:
     std::int64_t size_at(std::int64_t begin) const;

@@ -5,6 +5,7 @@
 #include <mpi.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <fstream>
 #include <optional>
 #include <vector>
@@ -62,12 +63,25 @@ class BatchNames {
     std::size_t at_ = 0;
 };
 
-// Process 0 answers the others' requests before each image, as in the work breaks within one.
+// Process 0 answers the others' requests before each image, as in the work breaks within one,
+// and tells how far the job has come; every process counts the images it has done.
+template <class Report>
 struct Serving {
     HandOut& hand_out;
-    void starting(const std::string&) { hand_out.serve(); }
-    void done(const std::string&, int, const ImageColor&) {}
+    std::int64_t& images;
+    Report report;
+    void starting(const std::string&) {
+        hand_out.serve();
+        report();
+    }
+    void done(const std::string&, int, const ImageColor&) { ++images; }
 };
+template <class Report>
+Serving(HandOut&, std::int64_t&, Report) -> Serving<Report>;
+
+std::string share(std::int64_t part, std::int64_t whole) {
+    return std::to_string(whole > 0 ? 100 * part / whole : 100) + " % of the list";
+}
 
 // Whether every process can read the list in pieces: process 0 finds a regular file, and
 // every process opens one of the same size at that path (a shared file system). Only then do
@@ -91,18 +105,27 @@ bool open_list_in_pieces(const Job& job, const std::string& path, std::filebuf& 
 
 // Every process takes pieces of the list as it becomes free and adds their images.
 int add_pieces(const Job& job, std::filebuf& list, std::int64_t bytes, std::int32_t min_area,
-               Shortlist& candidates) {
+               Shortlist& candidates, ProgressLog& progress) {
     PieceSchedule schedule(bytes, job.ranks, limits::LIST_PIECE);
-    HandOut pieces(job.rank, job.ranks, [&] { return schedule.next(); });
+    std::int64_t images = 0;
+    HandOut pieces(
+        job.rank, job.ranks, [&] { return schedule.next(); }, images);
     PlainCandidates plain(candidates);
     PieceNames names(pieces, list);
+    const auto report = [&] {
+        progress.now(share(schedule.handed(), bytes), pieces.images_done());
+    };
     int status = unless_out_of_memory([&] {
         ImageColor image;
-        image.set_work_break([&] { pieces.serve(); });
-        add_images(names, image, plain, min_area, Serving{pieces});
+        image.set_work_break([&] {
+            pieces.serve();
+            report();
+        });
+        add_images(names, image, plain, min_area, Serving{pieces, images, report});
         candidates.settle();
     });
     pieces.end_round();
+    progress.done(pieces.images_done());
     if (status == NO_FAILURE && names.failed()) status = EXIT_TROUBLE;
     return agree(status);
 }
@@ -122,12 +145,15 @@ std::string read_batch(ListReader& names) {
 // each batch as it becomes free and adds their images. Process 0 says first whether it has a
 // batch at all.
 int add_batches(const Job& job, const std::string& path, std::int32_t min_area,
-                Shortlist& candidates) {
+                Shortlist& candidates, ProgressLog& progress) {
     std::ifstream list;
     if (job.rank == 0) list.open(path);
     ListReader names(*list.rdbuf());
     ImageColor image;
     PlainCandidates plain(candidates);
+    std::int64_t images = 0;
+    std::int64_t handed = 0;  // names of earlier batches
+    std::int64_t done = 0;
     for (;;) {
         std::string packed;
         int status = NO_FAILURE;
@@ -147,35 +173,69 @@ int add_batches(const Job& job, const std::string& path, std::int32_t min_area,
         // A piece is one name of the batch: [i, i + 1).
         const auto count = static_cast<std::int64_t>(batch.size());
         std::int64_t next = 0;
-        HandOut names_of_batch(job.rank, job.ranks, [&]() -> HandOut::Piece {
-            if (next >= count) return {count, count};
-            ++next;
-            return {next - 1, next};
+        HandOut names_of_batch(
+            job.rank, job.ranks,
+            [&]() -> HandOut::Piece {
+                if (next >= count) return {count, count};
+                ++next;
+                return {next - 1, next};
+            },
+            images);
+        const auto report = [&] {
+            progress.now(std::to_string(handed + next) + " names", names_of_batch.images_done());
+        };
+        image.set_work_break([&] {
+            names_of_batch.serve();
+            report();
         });
-        image.set_work_break([&] { names_of_batch.serve(); });
         if (status == NO_FAILURE) {
             BatchNames taken(names_of_batch, batch);
-            status = unless_out_of_memory(
-                [&] { add_images(taken, image, plain, min_area, Serving{names_of_batch}); });
+            status = unless_out_of_memory([&] {
+                add_images(taken, image, plain, min_area, Serving{names_of_batch, images, report});
+            });
         }
         names_of_batch.end_round();
+        handed += count;
+        done = names_of_batch.images_done();
         image.set_work_break({});
         status = agree(status);
         if (status != NO_FAILURE) return status;
         if (last) break;
     }
+    progress.done(done);
     return agree(unless_out_of_memory([&] { candidates.settle(); }));
 }
 
 }  // namespace
 
-int add_list(const Job& job, const std::string& path, std::int32_t min_area,
-             Shortlist& candidates) {
+ProgressLog::ProgressLog(const Job& job, bool asked) : on_(asked && job.rank == 0) {}
+
+void ProgressLog::line(const std::string& what, std::int64_t images) {
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start_;
+    std::fprintf(stderr, "glyphrank-mpi: %s handed out, %lld %s done, %.0f s\n", what.c_str(),
+                 static_cast<long long>(images), images == 1 ? "image" : "images", elapsed.count());
+    std::fflush(stderr);
+}
+
+void ProgressLog::now(const std::string& handed, std::int64_t images) {
+    if (!on_) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - shown_ < limits::PROGRESS_INTERVAL) return;
+    shown_ = now;
+    line(handed, images);
+}
+
+void ProgressLog::done(std::int64_t images) {
+    if (on_) line("all of the list", images);
+}
+
+int add_list(const Job& job, const std::string& path, std::int32_t min_area, Shortlist& candidates,
+             ProgressLog& progress) {
     std::filebuf list;
     std::int64_t bytes = 0;
     return open_list_in_pieces(job, path, list, bytes)
-               ? add_pieces(job, list, bytes, min_area, candidates)
-               : add_batches(job, path, min_area, candidates);
+               ? add_pieces(job, list, bytes, min_area, candidates, progress)
+               : add_batches(job, path, min_area, candidates, progress);
 }
 
 int merge_candidates(const Job& job, Shortlist& candidates) {

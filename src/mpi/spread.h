@@ -10,17 +10,36 @@
 // process 0. After every stage the processes agree on a status.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 
 #include "mpi/session.h"
 #include "shortlist.h"
 
+// Lines on standard error for --progress, from process 0 alone: how far the job has come, at
+// most every limits::PROGRESS_INTERVAL, and once when the work is done. Nothing where off.
+class ProgressLog {
+  public:
+    ProgressLog(const Job& job, bool asked);
+    // What was handed out ("40 % of the list", "3000 names") and the images done.
+    void now(const std::string& handed, std::int64_t images);
+    void done(std::int64_t images);
+
+  private:
+    void line(const std::string& what, std::int64_t images);
+
+    bool on_;
+    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::time_point shown_ = start_;
+};
+
 // Adds the images of the list at path to the processes' candidates, each process taking pieces
 // of it as it becomes free, and ranks what each holds. Returns the status all processes agree
 // on: NO_FAILURE; EXIT_TROUBLE where the list could not be opened or read; EXIT_OUT_OF_MEMORY
 // where a process ran out.
-int add_list(const Job& job, const std::string& path, std::int32_t min_area, Shortlist& candidates);
+int add_list(const Job& job, const std::string& path, std::int32_t min_area, Shortlist& candidates,
+             ProgressLog& progress);
 
 // Brings the k + 1 smallest glyphs of all processes to process 0; the status agreed on.
 int merge_candidates(const Job& job, Shortlist& candidates);
