@@ -2,8 +2,8 @@
 # SPDX-License-Identifier: MIT
 # glyphrank-show against glyphrank on the 300 dpi pages: for a K whose glyph first appears on
 # the first page and one whose glyph first appears on the last page, found by trying ranks, the
-# medians of RUNS runs (default 30) of glyphrank, glyphrank-show, glyphrank-show --png and
-# glyphrank-show --stats --png --page-png,
+# medians of RUNS runs (default 30) of glyphrank and of glyphrank-show alone, with --stats,
+# with --png and with --page-png,
 # taken in rounds that take turns, and their ratios. Needs what run.sh needs.
 set -euo pipefail
 here=$(realpath "$(dirname "$0")")
@@ -37,8 +37,9 @@ echo "== glyphrank-show against glyphrank, 24 pages at 300 dpi, medians of $(((r
 for page in "$first" "$last"; do
     k=$(rank_first_on "$page")
     commands=("$build/glyphrank $list $k 4" "$build/glyphrank-show $list $k 4"
+        "$build/glyphrank-show --stats $list $k 4"
         "$build/glyphrank-show --png $out/glyph.png $list $k 4"
-        "$build/glyphrank-show --stats --png $out/glyph.png --page-png $out/page.png $list $k 4")
+        "$build/glyphrank-show --page-png $out/page.png $list $k 4")
     hyperfine -N -w 3 -r 3 "${commands[@]}" >/dev/null 2>&1
     for ((round = 0; round < (runs + 2) / 3; ++round)); do
         hyperfine -N -r 3 --export-json "$out/show.$round.json" "${commands[@]}" >/dev/null 2>&1
@@ -52,8 +53,9 @@ for name in sys.argv[3:]:
 m = [statistics.median(times[i]) * 1000 for i in sorted(times)]
 print(f"K = {sys.argv[2]:>5} (first on {sys.argv[1]}): glyphrank {m[0]:.1f} ms, "
       f"glyphrank-show {m[1]:.1f} ms ({m[1] / m[0]:.2f} times), "
-      f"with --png {m[2]:.1f} ms ({m[2] / m[0]:.2f} times), "
-      f"with --stats --png --page-png {m[3]:.1f} ms ({m[3] / m[0]:.2f} times)")
+      f"with --stats {m[2]:.1f} ms ({m[2] / m[0]:.2f} times), "
+      f"with --png {m[3]:.1f} ms ({m[3] / m[0]:.2f} times), "
+      f"with --page-png {m[4]:.1f} ms ({m[4] / m[0]:.2f} times)")
 PY
     rm -f "$out"/show.*.json
 done

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "glyphrank_limits.h"
+#include "isa.h"
 #include "row_scan.h"
 
 namespace {
@@ -18,10 +19,16 @@ constexpr std::int64_t TAIL = SCAN_BLOCK;
 constexpr std::size_t SPARE_WORDS = 2;
 
 // The scan's masks as types, each with the scan of a piece of a row built for it.
-struct BuildMask {
-    static std::uint64_t of(const std::uint8_t* block) { return ink_mask(block); }
+struct PortableMask {
+    static std::uint64_t of(const std::uint8_t* block) { return ink_mask_portable(block); }
     static void scan(InkBits& bits, const std::uint8_t* bytes, std::int32_t count);
 };
+#if defined(GLYPHRANK_HAS_SSE2)
+struct Sse2Mask {
+    static std::uint64_t of(const std::uint8_t* block) { return ink_mask_sse2(block); }
+    static void scan(InkBits& bits, const std::uint8_t* bytes, std::int32_t count);
+};
+#endif
 #if defined(GLYPHRANK_HAS_AVX2)
 struct Avx2Mask {
     [[gnu::always_inline]] static std::uint64_t of(const std::uint8_t* block) {
@@ -59,9 +66,15 @@ template <class Mask>
     }
 }
 
-void BuildMask::scan(InkBits& bits, const std::uint8_t* bytes, std::int32_t count) {
-    scan_piece<BuildMask>(bits, bytes, count);
+void PortableMask::scan(InkBits& bits, const std::uint8_t* bytes, std::int32_t count) {
+    scan_piece<PortableMask>(bits, bytes, count);
 }
+
+#if defined(GLYPHRANK_HAS_SSE2)
+void Sse2Mask::scan(InkBits& bits, const std::uint8_t* bytes, std::int32_t count) {
+    scan_piece<Sse2Mask>(bits, bytes, count);
+}
+#endif
 
 #if defined(GLYPHRANK_HAS_AVX2)
 // Compiled for AVX2; called only where the processor has it.
@@ -240,6 +253,11 @@ std::size_t runs_of_words(const std::uint64_t* words, std::size_t first, std::si
 
 }  // namespace
 
+bool counting_runs() {
+    static const bool counting = chosen_isa() == Isa::Avx2;
+    return counting;
+}
+
 std::size_t RowRuns::next(std::vector<RowRun>& runs) {
     const std::int64_t base = bits_.row_base(y_);
     if (bits_.stride_ % 64 != 0) {  // a row narrower than a word, packed among others: one piece
@@ -257,8 +275,7 @@ std::size_t RowRuns::next(std::vector<RowRun>& runs) {
         bool open = false;
         std::size_t found;
 #if defined(GLYPHRANK_HAS_AVX2)
-        static const bool counts_bits = avx2_available();
-        if (counts_bits) {
+        if (counts_bits_) {
             found = runs_of_words_counting(words, word_, last, drop_, held_, runs, open);
         } else {
             found = runs_of_words<false>(words, word_, last, drop_, held_, runs, open);
@@ -324,8 +341,16 @@ void InkBits::clear_long_bits(std::int64_t at, std::int64_t end) {
 
 void read_ink_bits(std::istream& in, std::int64_t claimed, InkBits& bits,
                    const WorkBreak& work_break) {
+    switch (chosen_isa()) {
 #if defined(GLYPHRANK_HAS_AVX2)
-    if (avx2_available()) return read_with<Avx2Mask>(in, claimed, bits, work_break);
+        case Isa::Avx2:
+            return read_with<Avx2Mask>(in, claimed, bits, work_break);
 #endif
-    read_with<BuildMask>(in, claimed, bits, work_break);
+#if defined(GLYPHRANK_HAS_SSE2)
+        case Isa::Sse2:
+            return read_with<Sse2Mask>(in, claimed, bits, work_break);
+#endif
+        default:
+            return read_with<PortableMask>(in, claimed, bits, work_break);
+    }
 }

@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "isa.h"
 #include "row_scan.h"
 
 namespace {
@@ -293,6 +295,28 @@ TEST(RowScan, MasksMatchAByteLoop) {
 #endif
         ASSERT_EQ(ink_mask(block), expected);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Which path this run takes, said in the test's output: the best the processor has, unless
+// GLYPHRANK_ISA asks for a lower one (CI runs every suite under each).
+TEST(Isa, TheBestUnlessALowerOneIsAskedFor) {
+    const char* asked = std::getenv("GLYPHRANK_ISA");
+    Isa expected = best_isa();
+    for (const Isa isa : {Isa::Portable, Isa::Sse2, Isa::Avx2}) {
+        if (asked != nullptr && std::string(asked) == isa_name(isa) && isa <= best_isa()) {
+            expected = isa;
+        }
+    }
+    EXPECT_EQ(chosen_isa(), expected);
+    RecordProperty("isa", isa_name(chosen_isa()));
+    std::printf("the scans run the %s path\n", isa_name(chosen_isa()));
+#if defined(GLYPHRANK_HAS_AVX2)
+    EXPECT_EQ(best_isa() == Isa::Avx2, avx2_available());
+#endif
 }
 
 }  // namespace

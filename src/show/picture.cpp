@@ -265,9 +265,9 @@ std::int32_t crop_scale(const Extent& box, const CropView& view) {
     if (view.scale > 0) return view.scale;
     const std::int32_t longer = std::max(box.columns(), box.rows());
     const std::int32_t scale = (DEFAULT_BOX_SIDE + longer - 1) / longer;
-    // The crop at most LARGEST_PNG_SIDE either way, the margin and the frame included.
+    // The crop at most DEFAULT_CROP_SIDE either way, the margin and the frame included.
     const std::int32_t crop = longer + 2 * std::max(view.margin, 1);
-    return std::max(1, std::min(scale, LARGEST_PNG_SIDE / crop));
+    return std::max(1, std::min(scale, DEFAULT_CROP_SIDE / crop));
 }
 
 bool write_png(const ImageColor& page, const Glyph& glyph, const Extent& box, const CropView& view,

@@ -26,13 +26,14 @@ bool write_pbm(const Glyph& glyph, std::int32_t width, std::int32_t height, std:
 // How the PNG of the page around the box is drawn: the margin of the page shown around the
 // box (cut at the page's edges), and the pixels a page pixel becomes either way, whole pixels
 // without smoothing; 0 for the default: the box's longer side DEFAULT_BOX_SIDE pixels or a
-// little more, the crop at most LARGEST_PNG_SIDE either way.
+// little more, the crop at most DEFAULT_CROP_SIDE either way (a dot with its margin fits a
+// screen too).
 struct CropView {
     std::int32_t margin = 16;
     std::int32_t scale = 0;
 };
 constexpr std::int32_t DEFAULT_BOX_SIDE = 200;
-constexpr std::int32_t LARGEST_PNG_SIDE = 4096;
+constexpr std::int32_t DEFAULT_CROP_SIDE = 1024;
 // The scale a crop of box gets with the view's margin where it asks for none.
 std::int32_t crop_scale(const Extent& box, const CropView& view);
 
