@@ -11,7 +11,9 @@
 #     for K = 100 and K = 1000;
 #   - the expensive valid images: time, pixels and the glyph bytes they hold, and the rings
 #     image at K = 300.
-# BASELINE=PATH adds another glyphrank binary to the comparison with cat, in the same run.
+# BASELINE=PATH adds another glyphrank binary to the comparison with cat, in the same rounds, and
+# the ratio of this binary's time to its: that ratio holds still where the ratio to cat moves
+# with the page cache (the share of it in large folios, from folios.py, is printed beside).
 # Needs cmake, g++, hyperfine, GNU time, ghostscript and netpbm. Run from anywhere.
 set -euo pipefail
 here=$(realpath "$(dirname "$0")")
@@ -54,10 +56,13 @@ m = [statistics.median(times[i]) * 1000 for i in sorted(times)]
 line = (f"{sys.argv[1]:<7} {sys.argv[2]:>4} % ink: glyphrank {m[0]:.1f} ms, cat {m[1]:.1f} ms, "
         f"ratio {m[0] / m[1]:.2f}")
 if len(m) > 2:
-    line += f"; baseline {m[2]:.1f} ms, ratio {m[2] / m[1]:.2f}"
+    line += (f"; baseline {m[2]:.1f} ms, ratio {m[2] / m[1]:.2f}; "
+             f"this binary takes {m[0] / m[2]:.3f} of the baseline's time")
 print(line)
 PY
     rm -f "$out/$1".*.json
+    # The copy out of the page cache, and so cat, is faster where more of it is large folios.
+    echo "        $(python3 "$here/folios.py" "${files[@]}")"
 }
 
 ink_share() {  # KIND -> percentage of raster bytes that are ink
