@@ -8,6 +8,7 @@
 #   - 8 concurrent cats of an 8-way split of the list (the floor: the machine's memory
 #     bandwidth for copying the pages out of the page cache) and 8 concurrent glyphranks on
 #     the same split (what perfect scaling of the single-threaded program gives), and
+#   - the job at the largest N with --progress, and
 #   - with BASELINE_MPI=PATH, another glyphrank-mpi at N = 8 (given the single-machine
 #     settings, which an older one needs to start quickly).
 # Then the start-up (a list of one image, N = 8), the work at N = 8 (the job less its
@@ -75,6 +76,8 @@ commands=("$build/glyphrank $list 100 4" "xargs cat <$list >/dev/null"
 for n in "${counts[@]}"; do
     commands+=("mpirun -n $n --oversubscribe --bind-to core $mpi $list 100 4")
 done
+# The cost of --progress: the same job at the largest N, its log thrown away.
+commands+=("mpirun -n ${counts[-1]} --oversubscribe --bind-to core $mpi --progress $list 100 4 2>/dev/null")
 if [ -n "${BASELINE_MPI:-}" ]; then
     commands+=("mpirun -n 8 --oversubscribe --bind-to core $single_machine $BASELINE_MPI $list 100 4")
 fi
@@ -116,8 +119,10 @@ if "8" in counts:
     job = jobs[counts.index("8")]
     work = job - start
     print(f"work at N = 8, start-up excluded: {work:.2f} s, {work / split:.2f} times the 8 glyphranks")
+progress = r[4 + k]
+print(f"N = {counts[-1]} with --progress: {progress:.2f} s, {progress / jobs[-1]:.3f} of the time without")
 if baseline:
-    old = r[4 + k]
+    old = r[5 + k]
     print(f"baseline at N = 8, single-machine settings: {old:.2f} s; this one takes "
           f"{jobs[counts.index('8')] / old:.3f} of its time")
     print(f"baseline start-up: {s[2] * 1000:.0f} ms with no settings, {s[3] * 1000:.0f} ms "
