@@ -101,7 +101,7 @@ rest = args[2 + k:]
 first = rest.index("--")
 second = rest.index("--", first + 1)
 r = [float(x) for x in rest[first + 1:second]]
-s = [float(x) for x in rest[second + 1:] if x != "baseline"]
+s = [float(x) for x in rest[second + 1:] if x not in ("baseline", "")]
 baseline = "baseline" in rest
 single, cat, floor, split = r[:4]
 jobs = r[4:4 + k]
