@@ -161,10 +161,10 @@ class RowRuns {
   private:
     const InkBits& bits_;
     std::int32_t y_;
-    std::int32_t held_ = 0;   // pixels of the row supplied
-    std::size_t words_ = 0;   // words they take
-    std::size_t word_ = 0;    // the next piece's first word
-    std::uint64_t drop_ = 0;  // bits of that word that belong to a run already given
+    std::int32_t held_ = 0;               // pixels of the row supplied
+    std::size_t words_ = 0;               // words they take
+    std::size_t word_ = 0;                // the next piece's first word
+    std::uint64_t drop_ = 0;              // bits of that word that belong to a run already given
     bool counts_bits_ = counting_runs();  // the runs found with AVX2's bit counting
 };
 
