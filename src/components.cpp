@@ -6,6 +6,22 @@
 #include <cassert>
 #include <utility>
 
+namespace {
+
+// A slot of pool: one given back before, or a new one at its end.
+template <class T>
+std::int32_t take_slot(std::vector<T>& pool, std::vector<std::int32_t>& given_back) {
+    if (given_back.empty()) {
+        pool.emplace_back();
+        return static_cast<std::int32_t>(pool.size() - 1);
+    }
+    const std::int32_t slot = given_back.back();
+    given_back.pop_back();
+    return slot;
+}
+
+}  // namespace
+
 void Components::label_rows(const InkBits& bits, const WorkBreak& work_break) {
     start_image(bits);
     for (std::int32_t y = 0; y < bits.height; ++y) {
@@ -297,13 +313,7 @@ std::int32_t Components::new_record(std::int64_t seed, std::int32_t x, std::int3
     growth_[static_cast<std::size_t>(id)] = {end - x, x, end - 1, y, y};
     std::int32_t link = NONE;
     if (head) {
-        if (free_heads_.empty()) {
-            link = static_cast<std::int32_t>(heads_.size());
-            heads_.emplace_back();
-        } else {
-            link = free_heads_.back();
-            free_heads_.pop_back();
-        }
+        link = take_slot(heads_, free_heads_);
         Head& state = heads_[static_cast<std::size_t>(link)];
         state.pending = 0;
         state.sealed = false;
@@ -360,14 +370,7 @@ void Components::add_first_row(Record& into, Record& from) {
              at = listed_[static_cast<std::size_t>(at)].next) {
             tail = at;
         }
-        std::int32_t added;
-        if (free_listed_.empty()) {
-            added = static_cast<std::int32_t>(listed_.size());
-            listed_.emplace_back();
-        } else {
-            added = free_listed_.back();
-            free_listed_.pop_back();
-        }
+        const std::int32_t added = take_slot(listed_, free_listed_);
         listed_[static_cast<std::size_t>(added)] = {from.first_run, from.first_rest};
         if (tail == NONE) tail = added;
         listed_[static_cast<std::size_t>(tail)].next = into.first_rest;
