@@ -154,6 +154,11 @@ int parse_options(int argc, char** argv, Options& options) {
     return -1;
 }
 
+int cannot_read(const std::string& what, int error) {
+    std::fprintf(stderr, "%s: cannot read %s: %s\n", PROGRAM, what.c_str(), std::strerror(error));
+    return EXIT_TROUBLE;
+}
+
 int cannot_write(const std::string& what, int error) {
     std::fprintf(stderr, "%s: cannot write %s: %s\n", PROGRAM, what.c_str(), std::strerror(error));
     return EXIT_TROUBLE;
@@ -267,11 +272,7 @@ int show_glyph_of_rank(const Options& options) {
     const Arguments& arguments = options.arguments;
     errno = 0;
     std::ifstream list(arguments.list);
-    if (!list.is_open()) {
-        std::fprintf(stderr, "%s: cannot read %s: %s\n", PROGRAM, arguments.list.c_str(),
-                     std::strerror(errno != 0 ? errno : ENOENT));
-        return EXIT_TROUBLE;
-    }
+    if (!list.is_open()) return cannot_read(arguments.list, errno != 0 ? errno : ENOENT);
     ImageColor image;
     LocatedShortlist candidates(arguments.k());
     ListReader names(*list.rdbuf());
@@ -291,11 +292,7 @@ int show_glyph_of_rank(const Options& options) {
     add_images(names, image, candidates, arguments.min_area, watch);
     progress.end();
     notes.sum_up();
-    if (names.failed()) {
-        std::fprintf(stderr, "%s: cannot read %s: %s\n", PROGRAM, arguments.list.c_str(),
-                     std::strerror(names.error()));
-        return EXIT_TROUBLE;
-    }
+    if (names.failed()) return cannot_read(arguments.list, names.error());
     candidates.settle();
     const LocatedGlyph* found = candidates.first_of_rank();
     int status = EXIT_NO_GLYPH;
