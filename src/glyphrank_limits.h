@@ -50,6 +50,13 @@ inline constexpr std::size_t ROW_PIECE_WORDS = 4096;
 // long, and its text is never held whole.
 inline constexpr std::size_t LINE_PIECE = std::size_t{1} << 16;
 
+// glyphrank-show --scale: at most this many pixels of the PNG a page pixel, either way. One
+// page pixel is then as large as the default crop, a screen: a larger scale shows nothing more.
+inline constexpr std::int32_t MAX_CROP_SCALE = 1024;
+// glyphrank-show writes no PNG wider or taller than this: far past any screen, and an image
+// that takes seconds to encode already (its rows are encoded one at a time, not held).
+inline constexpr std::int64_t MAX_PNG_SIDE = 16384;
+
 // Passes of median-of-three quickselect allowed over a range of n entries before
 // std::nth_element finishes it: a well-behaved pivot needs about log2(n) passes, while an input
 // built against the pivot shrinks the range by one entry a pass and would take n.

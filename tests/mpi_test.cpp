@@ -356,20 +356,75 @@ TEST(MpiOutput, StandardOutputAsFileIsWrittenIntoWhatItIs) {
     const std::string list = dir.write("list.txt", dir.write("a.pgm", test::dot_and_pair()));
     const std::string out = (dir.path() / "out").string();
     for (const char* launcher : {"", "mpirun -n 2 --oversubscribe"}) {
-        for (const char* script :
-             {"echo header > \"$2\"; $3 \"$0\" -o /dev/stdout \"$1\" 1 0 >> \"$2\"",
-              "{ echo header; $3 \"$0\" -o /dev/stdout \"$1\" 1 0; echo after; } > \"$2\""}) {
-            SCOPED_TRACE(std::string(launcher) + ": " + script);
-            test::RunOptions shell = job_options(Job{Launcher::Mpirun, 1});
-            shell.program = "/bin/sh";
-            shell.launcher.clear();
-            const test::RunResult result = test::run_glyphrank(
-                {"-c", script, GLYPHRANK_MPI_BINARY, list, out, launcher}, shell);
-            EXPECT_EQ(result.status, 0) << result.err;
-            const bool after = std::string(script).find("after") != std::string::npos;
-            EXPECT_EQ(read_file(out), after ? "header\n0\nafter\n" : "header\n0\n");
+        for (const char* name : {"/dev/stdout", "/proc/thread-self/fd/1"}) {
+            for (const char* script :
+                 {"echo header > \"$2\"; $3 \"$0\" -o $4 \"$1\" 1 0 >> \"$2\"",
+                  "{ echo header; $3 \"$0\" -o $4 \"$1\" 1 0; echo after; } > \"$2\""}) {
+                SCOPED_TRACE(std::string(launcher) + " " + name + ": " + script);
+                test::RunOptions shell = job_options(Job{Launcher::Mpirun, 1});
+                shell.program = "/bin/sh";
+                shell.launcher.clear();
+                const test::RunResult result = test::run_glyphrank(
+                    {"-c", script, GLYPHRANK_MPI_BINARY, list, out, launcher, name}, shell);
+                EXPECT_EQ(result.status, 0) << result.err;
+                const bool after = std::string(script).find("after") != std::string::npos;
+                EXPECT_EQ(read_file(out), after ? "header\n0\nafter\n" : "header\n0\n");
+            }
         }
     }
+}
+
+// -o naming a descriptor that the caller never opened, where Open MPI has opened descriptors
+// of its own: the answer must not go into one of them. Alone and under mpirun: status 2 and
+// nothing written, at once.
+TEST(MpiOutput, ADescriptorTheCallerNeverOpenedIsNoPlaceForTheAnswer) {
+    const test::TempDir dir;
+    const std::string list = dir.write("list.txt", dir.write("a.pgm", test::dot_and_pair()));
+    for (const bool alone : {true, false}) {
+        for (const int fd : {4, 6, 8, 11, 14, 16}) {
+            SCOPED_TRACE(std::string(alone ? "alone" : "mpirun") + ", /dev/fd/" +
+                         std::to_string(fd));
+            test::RunOptions options = job_options(Job{Launcher::Mpirun, 2});
+            if (alone) options.launcher.clear();
+            const test::RunResult result = test::run_glyphrank(
+                {"-o", "/dev/fd/" + std::to_string(fd), list, "1", "0"}, options);
+            EXPECT_EQ(result.status, 2);
+            EXPECT_EQ(result.out, "");
+        }
+    }
+}
+
+// -o never takes an input of the run (the list, an image, by a link too) and never replaces
+// a file that a redirection could not write: status 2, and the file stays as it was.
+TEST(MpiOutput, NeverTakesAnInputOrAFileTheUserMayNotWrite) {
+    const test::TempDir dir;
+    fs::permissions(dir.path(), fs::perms::all);  // writable by all, no sticky bit
+    const std::string image = dir.write("a.pgm", test::dot_and_pair());
+    const std::string list = dir.write("list.txt", image + "\n" + image + "\n");
+    fs::create_symlink(image, dir.path() / "link.pgm");
+    for (const std::string& output : {list, image, (dir.path() / "link.pgm").string()}) {
+        SCOPED_TRACE(output);
+        const test::RunResult result = test::run_glyphrank({"-o", output, list, "1", "0"},
+                                                           job_options(Job{Launcher::Mpirun, 2}));
+        EXPECT_EQ(result.status, 2);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(read_file(image), test::dot_and_pair());
+        EXPECT_EQ(read_file(list), image + "\n" + image + "\n");
+    }
+    const std::string locked = dir.write("locked.txt", "old\n");
+    fs::permissions(locked, fs::perms(0444));
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown(locked.c_str(), 65534, 65534), 0);  // the user's own
+    }
+    test::RunOptions unprivileged;
+    unprivileged.program = GLYPHRANK_MPI_BINARY;
+    unprivileged.launcher = test::as_unprivileged_user();
+    const test::RunResult result =
+        test::run_glyphrank({"-o", locked, list, "1", "0"}, unprivileged);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(read_file(locked), "old\n");
+    EXPECT_EQ(names_in(dir.path()),
+              (std::vector<std::string>{"a.pgm", "link.pgm", "list.txt", "locked.txt"}));
 }
 
 // The peak resident memory of every process of a job, in KiB, by process number.

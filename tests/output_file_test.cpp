@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -24,8 +25,10 @@ namespace fs = std::filesystem;
 using test::names_in;
 using test::read_file;
 
+// Writes text whole into path, as a program that started with the descriptors it has now.
 bool write_all(const std::string& path, const std::string& text, int* error = nullptr) {
-    OutputFile file(path);
+    const StartDescriptors started = StartDescriptors::now();
+    OutputFile file(path, started);
     const bool done = file.write_whole([&](std::FILE* out) {
         std::fputs(text.c_str(), out);
         return true;  // a failed write must show in the commit
@@ -82,7 +85,8 @@ TEST(OutputFile, AFailureLeavesTheNameAsItWas) {
 
     // Given up before the end.
     {
-        OutputFile file(path);
+        const StartDescriptors started = StartDescriptors::now();
+        OutputFile file(path, started);
         ASSERT_TRUE(file.open());
         std::fputs("half", file.stream());
     }
@@ -106,8 +110,9 @@ TEST(OutputFile, ADanglingLinkGetsTheFileItNames) {
     EXPECT_TRUE(fs::is_symlink(nowhere));
 }
 
-// A name of one of the program's descriptors, or a link to one, is written to that descriptor,
-// after what it holds and where it stands (here opened to append), never replaced.
+// A name that resolves to one of the program's descriptors, by any path or a link, is written
+// to that descriptor, after what it holds and where it stands (here opened to append), never
+// replaced.
 TEST(OutputFile, ANameOfAnOpenDescriptorIsWrittenThroughIt) {
     const test::TempDir dir;
     const std::string path = dir.write("out", "header\n");
@@ -115,17 +120,21 @@ TEST(OutputFile, ANameOfAnOpenDescriptorIsWrittenThroughIt) {
     ASSERT_GE(fd, 0);
     const std::string number = std::to_string(fd);
     const fs::path link = dir.path() / "link";
-    fs::create_symlink("/dev/fd/" + number, link);
+    fs::create_symlink("/proc/thread-self/fd/" + number, link);
     struct stat before {};
     ASSERT_EQ(stat(path.c_str(), &before), 0);
-    for (const std::string& name :
-         {"/proc/self/fd/" + number, "/dev/fd/" + number, link.string()}) {
+    const std::vector<std::string> names = {
+        "/proc/self/fd/" + number, "/dev/fd/" + number, "/proc/thread-self/fd/" + number,
+        "/proc/" + std::to_string(getpid()) + "/task/" + std::to_string(getpid()) + "/fd/" + number,
+        link.string()};
+    std::string expected = "header\n";
+    for (const std::string& name : names) {
         SCOPED_TRACE(name);
         EXPECT_TRUE(write_all(name, name + "\n"));
+        expected += name + "\n";
     }
     ::close(fd);
-    EXPECT_EQ(read_file(path), "header\n/proc/self/fd/" + number + "\n/dev/fd/" + number + "\n" +
-                                   link.string() + "\n");
+    EXPECT_EQ(read_file(path), expected);
     struct stat after {};
     ASSERT_EQ(stat(path.c_str(), &after), 0);
     EXPECT_EQ(after.st_ino, before.st_ino);  // the same file, not a new one renamed over it
@@ -134,6 +143,83 @@ TEST(OutputFile, ANameOfAnOpenDescriptorIsWrittenThroughIt) {
     int error = 0;
     EXPECT_FALSE(write_all("/dev/fd/" + number, "x\n", &error));
     EXPECT_EQ(error, EBADF);
+}
+
+// A descriptor that was not open when the program started (one a library opened for itself,
+// as MPI does) is no place for the answer: its name fails as a closed descriptor's does.
+TEST(OutputFile, ADescriptorOpenedSinceTheStartIsNotWritten) {
+    const test::TempDir dir;
+    const std::string path = dir.write("library", "");
+    const StartDescriptors started = StartDescriptors::now();
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND);
+    ASSERT_GE(fd, 0);
+    for (const std::string& name :
+         {"/dev/fd/" + std::to_string(fd), "/proc/thread-self/fd/" + std::to_string(fd)}) {
+        SCOPED_TRACE(name);
+        OutputFile file(name, started);
+        EXPECT_FALSE(file.write_whole([](std::FILE* out) { return std::fputs("x\n", out) >= 0; }));
+        EXPECT_EQ(file.error(), EBADF);
+    }
+    ::close(fd);
+    EXPECT_EQ(read_file(path), "");
+}
+
+// What a redirection refuses, -o refuses too: as a user who may write the directory but not
+// the file, even the user's own, the file stays as it was. One that user may write but does not own
+// is written in place, keeping its owner. Run in a child process that takes another user's identity
+// where the tests run as root.
+TEST(OutputFile, AFileTheUserMayNotWriteIsNotReplaced) {
+    const test::TempDir dir;
+    fs::permissions(dir.path(), fs::perms::all);  // writable by all, no sticky bit
+    const std::string locked = dir.write("locked", "old\n");
+    fs::permissions(locked, fs::perms(0444));
+    const std::string shared = dir.write("shared", "old\n");
+    fs::permissions(shared, fs::perms(0666));
+    if (geteuid() == 0) {
+        // The locked file is nobody's own, the shared one root's; the writes as nobody.
+        ASSERT_EQ(chown(locked.c_str(), 65534, 65534), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (setgid(65534) != 0 || setuid(65534) != 0) _exit(10);
+            int error = 0;
+            if (write_all(locked, "new\n", &error) || error != EACCES) _exit(11);
+            if (!write_all(shared, "new\n", &error)) _exit(12);
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        struct stat owner {};
+        ASSERT_EQ(stat(shared.c_str(), &owner), 0);
+        EXPECT_EQ(owner.st_uid, 0u);
+        EXPECT_EQ(read_file(shared), "new\n");
+    } else {
+        int error = 0;
+        EXPECT_FALSE(write_all(locked, "new\n", &error));
+        EXPECT_EQ(error, EACCES);
+    }
+    EXPECT_EQ(read_file(locked), "old\n");
+    EXPECT_EQ(fs::status(locked).permissions(), fs::perms(0444));
+    EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"locked", "shared"}));
+}
+
+// Where it may, the program gives the new file the old one's owner and group.
+TEST(OutputFile, AReplacedFileKeepsItsOwner) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user";
+    const test::TempDir dir;
+    const std::string path = dir.write("answer", "old\n");
+    ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
+    struct stat before {};
+    ASSERT_EQ(stat(path.c_str(), &before), 0);
+    ASSERT_TRUE(write_all(path, "new\n"));
+    struct stat after {};
+    ASSERT_EQ(stat(path.c_str(), &after), 0);
+    EXPECT_NE(after.st_ino, before.st_ino);  // replaced
+    EXPECT_EQ(after.st_uid, 65534u);
+    EXPECT_EQ(after.st_gid, 65534u);
+    EXPECT_EQ(read_file(path), "new\n");
 }
 
 TEST(OutputFile, WhatIsNotARegularFileIsWrittenStraight) {

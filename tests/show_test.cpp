@@ -334,9 +334,9 @@ TEST(Show, WriteFailuresLeaveNoFile) {
     }
 }
 
-// --pbm and --png onto standard output, when it is a file opened by the shell: the picture
-// goes into that file after what is there and before what follows, as with a pipe; the file
-// is not replaced.
+// --pbm and --png onto standard output, by any name that resolves to it, when it is a file
+// opened by the shell: the picture goes into that file after what is there and before what
+// follows, as with a pipe; the file is not replaced.
 TEST(Show, PicturesOntoStandardOutputGoIntoWhatItIs) {
     const test::TempDir dir;
     dir.write("a.pgm", test::dot_and_pair());
@@ -344,32 +344,129 @@ TEST(Show, PicturesOntoStandardOutputGoIntoWhatItIs) {
     const std::string out = (dir.path() / "out").string();
     const std::string shown = "a.pgm\t0\t0\t1\t1\t1\n#\n";
     const std::string pbm = "P4\n1 1\n\x80";
+    fs::create_symlink("/proc/thread-self/fd/1", dir.path() / "link");
     for (const char* option : {"--pbm", "--png"}) {
-        SCOPED_TRACE(option);
-        for (const char* script :
-             {"echo header > \"$3\"; \"$0\" $1 /dev/stdout \"$2\" 1 0 >> \"$3\"",
-              "{ echo header; \"$0\" $1 /dev/stdout \"$2\" 1 0; echo after; } > \"$3\""}) {
-            SCOPED_TRACE(script);
-            test::RunOptions shell;
-            shell.program = "/bin/sh";
-            shell.cwd = dir.path().string();
-            const test::RunResult result = test::run_glyphrank(
-                {"-c", script, GLYPHRANK_SHOW_BINARY, option, "list.txt", out}, shell);
-            ASSERT_EQ(result.status, 0) << result.err;
-            const std::string bytes = read_file(out);
-            const bool after = std::string(script).find("after") != std::string::npos;
-            ASSERT_EQ(bytes.rfind("header\n", 0), 0u);
-            const std::string tail = shown + (after ? "after\n" : "");
-            ASSERT_GE(bytes.size(), 7 + tail.size());
-            EXPECT_EQ(bytes.substr(bytes.size() - tail.size()), tail);
-            const std::string picture = bytes.substr(7, bytes.size() - 7 - tail.size());
-            if (std::string(option) == "--pbm") {
-                EXPECT_EQ(picture, pbm);
-            } else {
-                EXPECT_EQ(picture.substr(1, 3), "PNG");
+        for (const char* name : {"/dev/stdout", "/proc/thread-self/fd/1", "link"}) {
+            for (const char* script :
+                 {"echo header > \"$3\"; \"$0\" $1 \"$4\" \"$2\" 1 0 >> \"$3\"",
+                  "{ echo header; \"$0\" $1 \"$4\" \"$2\" 1 0; echo after; } > \"$3\""}) {
+                SCOPED_TRACE(std::string(option) + " " + name + ": " + script);
+                test::RunOptions shell;
+                shell.program = "/bin/sh";
+                shell.cwd = dir.path().string();
+                const test::RunResult result = test::run_glyphrank(
+                    {"-c", script, GLYPHRANK_SHOW_BINARY, option, "list.txt", out, name}, shell);
+                ASSERT_EQ(result.status, 0) << result.err;
+                const std::string bytes = read_file(out);
+                const bool after = std::string(script).find("after") != std::string::npos;
+                ASSERT_EQ(bytes.rfind("header\n", 0), 0u);
+                const std::string tail = shown + (after ? "after\n" : "");
+                ASSERT_GE(bytes.size(), 7 + tail.size());
+                EXPECT_EQ(bytes.substr(bytes.size() - tail.size()), tail);
+                const std::string picture = bytes.substr(7, bytes.size() - 7 - tail.size());
+                if (std::string(option) == "--pbm") {
+                    EXPECT_EQ(picture, pbm);
+                } else {
+                    EXPECT_EQ(picture.substr(1, 3), "PNG");
+                }
             }
         }
     }
+}
+
+// An output that is an input of the run (the list, an image, by a link too, or an image that
+// is missing under the same name) is refused before anything is written: the input stays, and
+// neither the other files nor the header appear. As a user who may write the directory, a file
+// that user may not write stays too.
+TEST(Show, OutputsNeverTakeAnInputOrAFileTheUserMayNotWrite) {
+    const test::TempDir dir;
+    fs::permissions(dir.path(), fs::perms::all);  // writable by all, no sticky bit
+    for (const char* name : {"letter.pgm", "notice.pgm", "invoice.pgm", "pages.txt"}) {
+        fs::copy_file(fs::path(GLYPHRANK_EXAMPLES) / name, dir.path() / name);
+    }
+    fs::create_symlink("letter.pgm", dir.path() / "link.pgm");
+    const std::string letter = read_file(dir.path() / "letter.pgm");
+    const std::string pages = read_file(dir.path() / "pages.txt");
+    dir.write("later.txt", "letter.pgm\nnew.pgm\n");
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;
+    };
+    const std::vector<Case> cases = {
+        {{"--pbm", "letter.pgm", "--png", "out.png", "pages.txt"},
+         "cannot write letter.pgm: the list names it as an image, letter.pgm"},
+        {{"--png", "out.png", "--pbm", "link.pgm", "pages.txt"},
+         "cannot write link.pgm: the list names it as an image, letter.pgm"},
+        {{"--page-png", "pages.txt", "pages.txt"}, "cannot write pages.txt: it is the list"},
+        {{"--pbm", "new.pgm", "later.txt"},
+         "cannot write new.pgm: the list names it as an image, new.pgm"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"10", "4"});
+        SCOPED_TRACE(args.front() + " " + args[1]);
+        test::RunOptions here;
+        here.cwd = dir.path().string();
+        const test::RunResult result = run_show(args, here);
+        EXPECT_EQ(result.status, 2);
+        EXPECT_EQ(result.out, "");
+        // After the notes on images read before it, if any.
+        const std::string told = "glyphrank-show: " + c.err + "\n";
+        ASSERT_GE(result.err.size(), told.size());
+        EXPECT_EQ(result.err.substr(result.err.size() - told.size()), told);
+        EXPECT_EQ(read_file(dir.path() / "letter.pgm"), letter);
+        EXPECT_EQ(read_file(dir.path() / "pages.txt"), pages);
+        EXPECT_EQ(names_in(dir.path()),
+                  (std::vector<std::string>{"invoice.pgm", "later.txt", "letter.pgm", "link.pgm",
+                                            "notice.pgm", "pages.txt"}));
+    }
+
+    const std::string locked = dir.write("locked.pbm", "old\n");
+    fs::permissions(locked, fs::perms(0444));
+    test::RunOptions unprivileged;
+    unprivileged.cwd = dir.path().string();
+    unprivileged.launcher = test::as_unprivileged_user();
+    const test::RunResult result =
+        run_show({"--pbm", "locked.pbm", "pages.txt", "10", "4"}, unprivileged);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err, "glyphrank-show: cannot write locked.pbm: Permission denied\n");
+    EXPECT_EQ(read_file(locked), "old\n");
+}
+
+// --scale is bounded where it is read, and a margin of any size is cut at the page's edges:
+// no arithmetic on either can overflow, and a PNG past the largest this program writes is
+// refused, told, before anything is written.
+TEST(Show, ScalesAndMarginsOfAnySize) {
+    const test::TempDir dir;
+    const std::string list = dir.write("list.txt", dir.write("a.pgm", test::dot_and_pair()));
+    const std::string png = (dir.path() / "a.png").string();
+    test::RunResult result = run_show({"--png", png, "--margin", "2147483647", list, "2", "0"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    const Decoded whole = decode_png(png);
+    EXPECT_EQ(whole.width, 4);  // the whole page, a page pixel a pixel
+    EXPECT_EQ(whole.height, 3);
+    fs::remove(png);
+    result = run_show({"--png", png, "--scale", "2147483647", list, "2", "0"});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err.rfind("glyphrank-show: --scale wants a whole number from 1 to 1024, not "
+                               "'2147483647'\n",
+                               0),
+              0u);
+    const std::string pbm = (dir.path() / "a.pbm").string();
+    const std::string wide = dir.write(
+        "wide.txt",
+        dir.write("wide.pgm",
+                  test::pgm(40, 3, std::string(40, '\xff') + '\0' + std::string(79, '\xff'))));
+    result = run_show(
+        {"--pbm", pbm, "--png", png, "--scale", "1024", "--margin", "100", wide, "1", "0"});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err,
+              "glyphrank-show: not writing " + png +
+                  ": a PNG of 40960 x 3072 pixels is larger than the 16384 a side this program "
+                  "writes; a smaller --scale or --margin makes one\n");
+    EXPECT_FALSE(fs::exists(png));
+    EXPECT_FALSE(fs::exists(pbm));
 }
 
 // --png reads the image again for the page around the box: an image that no longer holds the

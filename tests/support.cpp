@@ -160,6 +160,11 @@ std::vector<std::string> wrapper() {
 
 }  // namespace
 
+std::vector<std::string> as_unprivileged_user() {
+    if (geteuid() != 0) return {};
+    return {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+}
+
 bool memory_caps_apply() {
 #ifdef GLYPHRANK_SANITIZED  // the sanitizers reserve far more address space than any cap
     return false;

@@ -73,6 +73,10 @@ struct RunOptions {
     std::string stdin_path;                    // empty: /dev/null
 };
 
+// The words that run a program as the unprivileged user nobody where the tests run as root
+// (util-linux's setpriv), and none where they do not.
+std::vector<std::string> as_unprivileged_user();
+
 // Whether memory_cap_mb takes effect: not under the sanitizers or a wrapper such as valgrind,
 // which reserve far more address space than any cap.
 bool memory_caps_apply();

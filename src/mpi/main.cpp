@@ -13,6 +13,7 @@
 #include <string>
 
 #include "driver.h"
+#include "mpi/messages.h"
 #include "mpi/session.h"
 #include "mpi/spread.h"
 #include "output_file.h"
@@ -36,7 +37,8 @@ the line not written, 3 out of memory.
 
 struct Options {
     Arguments arguments;
-    std::string output;  // FILE of -o, when to_file
+    StartDescriptors started;  // for a FILE that names a descriptor
+    std::string output;        // FILE of -o, when to_file
     bool to_file = false;
     bool progress = false;
 };
@@ -85,7 +87,7 @@ int parse_options(int argc, char** argv, const Job& job, Options& options) {
 // Writes the line where the options say: standard output, or FILE whole or not at all.
 int write_answer(const Glyph& glyph, const Options& options) {
     if (!options.to_file) return glyph.write_line(stdout) ? EXIT_PRINTED : EXIT_TROUBLE;
-    OutputFile file(options.output);
+    OutputFile file(options.output, options.started);
     const bool written = file.write_whole([&](std::FILE* out) { return glyph.write_line(out); });
     return written ? EXIT_PRINTED : EXIT_TROUBLE;
 }
@@ -94,7 +96,15 @@ int print_glyph_of_rank(const Job& job, const Options& options) {
     const Arguments& arguments = options.arguments;
     Shortlist candidates(arguments.k());
     ProgressLog progress(job, options.progress);
-    const int added = add_list(job, arguments.list, arguments.min_area, candidates, progress);
+    // FILE must not be an input: every process looks at the images it reads.
+    OutputTargets outputs;
+    if (options.to_file) outputs.add(options.output);
+    if (agree(outputs.clashing_with(arguments.list) != nullptr ? EXIT_TROUBLE : NO_FAILURE) !=
+        NO_FAILURE) {
+        return EXIT_TROUBLE;
+    }
+    const int added =
+        add_list(job, arguments.list, arguments.min_area, outputs, candidates, progress);
     if (added != NO_FAILURE) return added;
     // Past the merge's agreement every process has finished its work: only then may the line
     // appear.
@@ -112,8 +122,11 @@ int print_glyph_of_rank(const Job& job, const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before MPI opens descriptors of its own.
+    const StartDescriptors started = StartDescriptors::now();
     const MpiSession mpi(argc, argv);
     Options options;
+    options.started = started;
     const int usage = parse_options(argc, argv, mpi.job(), options);
     if (usage >= 0) return usage;
     if (!options.arguments.has_rank()) return EXIT_NO_GLYPH;

@@ -64,20 +64,26 @@ class BatchNames {
 };
 
 // Process 0 answers the others' requests before each image, as in the work breaks within one,
-// and tells how far the job has come; every process counts the images it has done.
+// and tells how far the job has come; every process counts the images it has done, and looks
+// whether one is an output of the run.
 template <class Report>
 struct Serving {
     HandOut& hand_out;
     std::int64_t& images;
+    const OutputTargets& outputs;
+    bool& clashed;
     Report report;
     void starting(const std::string&) {
         hand_out.serve();
         report();
     }
-    void done(const std::string&, int, const ImageColor&) { ++images; }
+    void done(const std::string& name, int, const ImageColor&) {
+        ++images;
+        if (!outputs.empty() && outputs.clashing_with(name) != nullptr) clashed = true;
+    }
 };
 template <class Report>
-Serving(HandOut&, std::int64_t&, Report) -> Serving<Report>;
+Serving(HandOut&, std::int64_t&, const OutputTargets&, bool&, Report) -> Serving<Report>;
 
 std::string share(std::int64_t part, std::int64_t whole) {
     return std::to_string(whole > 0 ? 100 * part / whole : 100) + " % of the list";
@@ -105,13 +111,14 @@ bool open_list_in_pieces(const Job& job, const std::string& path, std::filebuf& 
 
 // Every process takes pieces of the list as it becomes free and adds their images.
 int add_pieces(const Job& job, std::filebuf& list, std::int64_t bytes, std::int32_t min_area,
-               Shortlist& candidates, ProgressLog& progress) {
+               const OutputTargets& outputs, Shortlist& candidates, ProgressLog& progress) {
     PieceSchedule schedule(bytes, job.ranks, limits::LIST_PIECE);
     std::int64_t images = 0;
     HandOut pieces(
         job.rank, job.ranks, [&] { return schedule.next(); }, images);
     PlainCandidates plain(candidates);
     PieceNames names(pieces, list);
+    bool clashed = false;
     const auto report = [&] {
         progress.now(share(schedule.handed(), bytes), pieces.images_done());
     };
@@ -121,12 +128,13 @@ int add_pieces(const Job& job, std::filebuf& list, std::int64_t bytes, std::int3
             pieces.serve();
             report();
         });
-        add_images(names, image, plain, min_area, Serving{pieces, images, report});
+        add_images(names, image, plain, min_area,
+                   Serving{pieces, images, outputs, clashed, report});
         candidates.settle();
     });
     pieces.end_round();
     progress.done(pieces.images_done());
-    if (status == NO_FAILURE && names.failed()) status = EXIT_TROUBLE;
+    if (status == NO_FAILURE && (names.failed() || clashed)) status = EXIT_TROUBLE;
     return agree(status);
 }
 
@@ -145,7 +153,7 @@ std::string read_batch(ListReader& names) {
 // each batch as it becomes free and adds their images. Process 0 says first whether it has a
 // batch at all.
 int add_batches(const Job& job, const std::string& path, std::int32_t min_area,
-                Shortlist& candidates, ProgressLog& progress) {
+                const OutputTargets& outputs, Shortlist& candidates, ProgressLog& progress) {
     std::ifstream list;
     if (job.rank == 0) list.open(path);
     ListReader names(*list.rdbuf());
@@ -154,6 +162,7 @@ int add_batches(const Job& job, const std::string& path, std::int32_t min_area,
     std::int64_t images = 0;
     std::int64_t handed = 0;  // names of earlier batches
     std::int64_t done = 0;
+    bool clashed = false;
     for (;;) {
         std::string packed;
         int status = NO_FAILURE;
@@ -191,8 +200,10 @@ int add_batches(const Job& job, const std::string& path, std::int32_t min_area,
         if (status == NO_FAILURE) {
             BatchNames taken(names_of_batch, batch);
             status = unless_out_of_memory([&] {
-                add_images(taken, image, plain, min_area, Serving{names_of_batch, images, report});
+                add_images(taken, image, plain, min_area,
+                           Serving{names_of_batch, images, outputs, clashed, report});
             });
+            if (status == NO_FAILURE && clashed) status = EXIT_TROUBLE;
         }
         names_of_batch.end_round();
         handed += count;
@@ -229,13 +240,13 @@ void ProgressLog::done(std::int64_t images) {
     if (on_) line("all of the list", images);
 }
 
-int add_list(const Job& job, const std::string& path, std::int32_t min_area, Shortlist& candidates,
-             ProgressLog& progress) {
+int add_list(const Job& job, const std::string& path, std::int32_t min_area,
+             const OutputTargets& outputs, Shortlist& candidates, ProgressLog& progress) {
     std::filebuf list;
     std::int64_t bytes = 0;
     return open_list_in_pieces(job, path, list, bytes)
-               ? add_pieces(job, list, bytes, min_area, candidates, progress)
-               : add_batches(job, path, min_area, candidates, progress);
+               ? add_pieces(job, list, bytes, min_area, outputs, candidates, progress)
+               : add_batches(job, path, min_area, outputs, candidates, progress);
 }
 
 int merge_candidates(const Job& job, Shortlist& candidates) {

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "mpi/session.h"
+#include "output_file.h"
 #include "shortlist.h"
 
 // Lines on standard error for --progress, from process 0 alone: how far the job has come, at
@@ -36,10 +37,10 @@ class ProgressLog {
 
 // Adds the images of the list at path to the processes' candidates, each process taking pieces
 // of it as it becomes free, and ranks what each holds. Returns the status all processes agree
-// on: NO_FAILURE; EXIT_TROUBLE where the list could not be opened or read; EXIT_OUT_OF_MEMORY
-// where a process ran out.
-int add_list(const Job& job, const std::string& path, std::int32_t min_area, Shortlist& candidates,
-             ProgressLog& progress);
+// on: NO_FAILURE; EXIT_TROUBLE where the list could not be opened or read, or where an image is
+// one of the outputs; EXIT_OUT_OF_MEMORY where a process ran out.
+int add_list(const Job& job, const std::string& path, std::int32_t min_area,
+             const OutputTargets& outputs, Shortlist& candidates, ProgressLog& progress);
 
 // Brings the k + 1 smallest glyphs of all processes to process 0; the status agreed on.
 int merge_candidates(const Job& job, Shortlist& candidates);

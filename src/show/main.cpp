@@ -20,9 +20,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "driver.h"
+#include "glyphrank_limits.h"
 #include "list.h"
 #include "output_file.h"
 #include "show/located.h"
@@ -64,6 +66,7 @@ Try 'glyphrank-show --help' for more information.
 
 struct Options {
     Arguments arguments;
+    StartDescriptors started;  // for FILEs that name a descriptor
     std::string pbm;
     std::string png;
     std::string page_png;
@@ -78,13 +81,12 @@ int usage_error(const std::string& what) {
     return EXIT_TROUBLE;
 }
 
-// A whole number of at least `least` from an option's argument; false for anything else.
-bool whole_number(const char* text, std::int32_t least, std::int32_t& number) {
+// A whole number from least to most from an option's argument; false for anything else.
+bool whole_number(const char* text, std::int32_t least, std::int32_t most, std::int32_t& number) {
     char* end = nullptr;
     errno = 0;
     const long value = std::strtol(text, &end, 10);
-    if (end == text || *end != '\0' || errno != 0 || value < least || value > INT32_MAX)
-        return false;
+    if (end == text || *end != '\0' || errno != 0 || value < least || value > most) return false;
     number = static_cast<std::int32_t>(value);
     return true;
 }
@@ -116,14 +118,14 @@ int parse_options(int argc, char** argv, Options& options) {
                 options.page_png = optarg;
                 break;
             case SCALE:
-                if (!whole_number(optarg, 1, options.view.scale)) {
-                    return usage_error(
-                        std::string("--scale wants a whole number of 1 or more, not '") + optarg +
-                        "'");
+                if (!whole_number(optarg, 1, limits::MAX_CROP_SCALE, options.view.scale)) {
+                    return usage_error("--scale wants a whole number from 1 to " +
+                                       std::to_string(limits::MAX_CROP_SCALE) + ", not '" + optarg +
+                                       "'");
                 }
                 break;
             case MARGIN:
-                if (!whole_number(optarg, 0, options.view.margin)) {
+                if (!whole_number(optarg, 0, INT32_MAX, options.view.margin)) {
                     return usage_error(
                         std::string("--margin wants a whole number of pixels, not '") + optarg +
                         "'");
@@ -166,47 +168,43 @@ int cannot_write(const std::string& what, int error) {
 
 // Writes a file whole or not at all with write(stream); 0, or the status of a failure, told.
 template <class Write>
-int write_file(const std::string& path, Write write) {
-    OutputFile file(path);
+int write_file(const std::string& path, const StartDescriptors& started, Write write) {
+    OutputFile file(path, started);
     return file.write_whole(write) ? EXIT_PRINTED : cannot_write(path, file.error());
 }
 
-int write_pictures(const LocatedGlyph& found, const Options& options) {
+// The component's page read again, for the ink around the box; null, told, where it is no
+// longer the page that was read.
+std::unique_ptr<ImageColor> read_page_again(const Origin& origin) {
+    std::ifstream image_file(*origin.name, std::ios::in);
+    auto page = std::make_unique<ImageColor>(image_file);
+    if (page->width() <= origin.box.max_x || page->height() <= origin.box.max_y) {
+        std::fprintf(stderr, "%s: %s changed since it was read\n", PROGRAM, origin.name->c_str());
+        return nullptr;
+    }
+    return page;
+}
+
+// Whether the crop can be written, told where it cannot.
+bool crop_fits(const Crop& crop, const std::string& path) {
+    if (crop.width() <= limits::MAX_PNG_SIDE && crop.height() <= limits::MAX_PNG_SIDE) return true;
+    std::fprintf(stderr,
+                 "%s: not writing %s: a PNG of %lld x %lld pixels is larger than the %lld a side "
+                 "this program writes; a smaller --scale or --margin makes one\n",
+                 PROGRAM, path.c_str(), static_cast<long long>(crop.width()),
+                 static_cast<long long>(crop.height()),
+                 static_cast<long long>(limits::MAX_PNG_SIDE));
+    return false;
+}
+
+// The header line and the picture in text, on standard output.
+int write_header_and_text(const LocatedGlyph& found, bool picture) {
     const Extent& box = found.origin.box;
     const std::int32_t width = box.columns();
     const std::int32_t height = box.rows();
-    if (!options.pbm.empty()) {
-        const int status = write_file(options.pbm, [&](std::FILE* out) {
-            return write_pbm(found.glyph, width, height, out);
-        });
-        if (status != EXIT_PRINTED) return status;
-    }
-    if (!options.png.empty() || !options.page_png.empty()) {
-        // The page again, for the ink around the box.
-        const std::string& name = *found.origin.name;
-        std::ifstream image_file(name, std::ios::in);
-        ImageColor page(image_file);
-        if (page.width() <= box.max_x || page.height() <= box.max_y) {
-            std::fprintf(stderr, "%s: %s changed since it was read\n", PROGRAM, name.c_str());
-            return EXIT_TROUBLE;
-        }
-        if (!options.png.empty()) {
-            const int status = write_file(options.png, [&](std::FILE* out) {
-                return write_png(page, found.glyph, box, options.view, out);
-            });
-            if (status != EXIT_PRINTED) return status;
-        }
-        if (!options.page_png.empty()) {
-            const int status = write_file(options.page_png, [&](std::FILE* out) {
-                return write_page_png(page, found.glyph, box, out);
-            });
-            if (status != EXIT_PRINTED) return status;
-        }
-    }
-
     std::printf("%s\t%d\t%d\t%d\t%d\t%d\n", found.origin.name->c_str(), box.min_x, box.min_y, width,
                 height, box.area);
-    if (options.picture) {
+    if (picture) {
         if (width > LARGEST_TEXT_PICTURE || height > LARGEST_TEXT_PICTURE) {
             std::printf(
                 "(a box of %d x %d pixels is too large to draw here: see --pbm, --png or "
@@ -220,6 +218,37 @@ int write_pictures(const LocatedGlyph& found, const Options& options) {
         return cannot_write("standard output", errno);
     }
     return EXIT_PRINTED;
+}
+
+// The files asked for, then what goes on standard output. What can be known to fail is told
+// before anything is written.
+int write_pictures(const LocatedGlyph& found, const Options& options) {
+    const Extent& box = found.origin.box;
+    std::unique_ptr<ImageColor> page;
+    Crop crop{};
+    if (!options.png.empty() || !options.page_png.empty()) {
+        page = read_page_again(found.origin);
+        if (page == nullptr) return EXIT_TROUBLE;
+        crop = crop_of(*page, box, options.view);
+        if (!options.png.empty() && !crop_fits(crop, options.png)) return EXIT_TROUBLE;
+    }
+    int status = EXIT_PRINTED;
+    if (!options.pbm.empty()) {
+        status = write_file(options.pbm, options.started, [&](std::FILE* out) {
+            return write_pbm(found.glyph, box.columns(), box.rows(), out);
+        });
+    }
+    if (status == EXIT_PRINTED && !options.png.empty()) {
+        status = write_file(options.png, options.started, [&](std::FILE* out) {
+            return write_png(*page, found.glyph, box, crop, out);
+        });
+    }
+    if (status == EXIT_PRINTED && !options.page_png.empty()) {
+        status = write_file(options.page_png, options.started, [&](std::FILE* out) {
+            return write_page_png(*page, found.glyph, box, out);
+        });
+    }
+    return status == EXIT_PRINTED ? write_header_and_text(found, options.picture) : status;
 }
 
 // Shows on standard error how far a long run has come, where that is a terminal: the images
@@ -268,31 +297,62 @@ std::string glyphs_of(std::int64_t count, std::int32_t min_area) {
            std::to_string(min_area) + (min_area == 1 ? " pixel" : " pixels");
 }
 
+// An output that is an input of the run, refused before anything is written.
+int refuse_output(const std::string& path, const std::string& why) {
+    std::fprintf(stderr, "%s: cannot write %s: %s\n", PROGRAM, path.c_str(), why.c_str());
+    return EXIT_TROUBLE;
+}
+
+// The names of the list until one of them is an output of the run.
+struct NamesUntilClash {
+    ListReader& names;
+    const OutputTargets& outputs;
+    const std::string* clash = nullptr;  // the output
+    std::string image;                   // the name it has in the list
+
+    bool next() { return clash == nullptr && names.next(); }
+    const std::string& name() const { return names.name(); }
+    void check(const std::string& name) {
+        clash = outputs.clashing_with(name);
+        if (clash != nullptr) image = name;
+    }
+};
+
 int show_glyph_of_rank(const Options& options) {
     const Arguments& arguments = options.arguments;
+    OutputTargets outputs;
+    for (const std::string* file : {&options.pbm, &options.png, &options.page_png}) {
+        if (!file->empty()) outputs.add(*file);
+    }
+    if (const std::string* clash = outputs.clashing_with(arguments.list))
+        return refuse_output(*clash, "it is the list");
     errno = 0;
     std::ifstream list(arguments.list);
     if (!list.is_open()) return cannot_read(arguments.list, errno != 0 ? errno : ENOENT);
     ImageColor image;
     LocatedShortlist candidates(arguments.k());
-    ListReader names(*list.rdbuf());
+    ListReader list_names(*list.rdbuf());
+    NamesUntilClash names{list_names, outputs, nullptr, {}};
     ImageNotes notes(stderr);
     Progress progress(arguments.list);
     struct {
         LocatedShortlist& candidates;
         ImageNotes& notes;
         Progress& progress;
-        const ListReader& names;
+        NamesUntilClash& names;
         void starting(const std::string& name) { candidates.start_image(name); }
         void done(const std::string& name, int open_error, const ImageColor& read) {
-            progress.image(notes.images() + 1, names.offset());
+            progress.image(notes.images() + 1, names.names.offset());
             notes.image(name, open_error, read);
+            if (!names.outputs.empty()) names.check(name);
         }
     } watch{candidates, notes, progress, names};
     add_images(names, image, candidates, arguments.min_area, watch);
     progress.end();
+    if (names.clash != nullptr)
+        return refuse_output(*names.clash, "the list names it as an image, " + names.image);
     notes.sum_up();
-    if (names.failed()) return cannot_read(arguments.list, names.error());
+    if (list_names.failed()) return cannot_read(arguments.list, list_names.error());
     candidates.settle();
     const LocatedGlyph* found = candidates.first_of_rank();
     int status = EXIT_NO_GLYPH;
@@ -319,6 +379,7 @@ int show_glyph_of_rank(const Options& options) {
 
 int main(int argc, char** argv) {
     Options options;
+    options.started = StartDescriptors::now();
     const int usage = parse_options(argc, argv, options);
     if (usage >= 0) return usage;
     if (!options.arguments.has_rank()) {

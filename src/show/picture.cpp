@@ -5,9 +5,12 @@
 #include <png.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cerrno>
 #include <csetjmp>
 #include <vector>
+
+#include "glyphrank_limits.h"
 
 namespace {
 
@@ -171,8 +174,8 @@ bool write_rows(const Rows& rows, std::FILE* out) {
     return std::fflush(out) == 0 && std::ferror(out) == 0;
 }
 
-// The crop: page rows top..bottom, columns left..right, each pixel scale x scale.
-struct Crop {
+// The rows of a crop: page rows from top on, columns left..right, each pixel scale x scale.
+struct CropRows {
     PageShades shades;
     std::int32_t top;
     std::int32_t scale;
@@ -180,7 +183,7 @@ struct Crop {
     std::int32_t painted = -1;  // the page row in row
 
     static void make(void* self, std::int32_t y, std::uint8_t* rgb) {
-        Crop& crop = *static_cast<Crop*>(self);
+        CropRows& crop = *static_cast<CropRows*>(self);
         const std::int32_t page_row = crop.top + y / crop.scale;
         if (page_row != crop.painted) {
             crop.shades.paint(page_row, true, crop.row);
@@ -263,24 +266,31 @@ bool write_pbm(const Glyph& glyph, std::int32_t width, std::int32_t height, std:
 
 std::int32_t crop_scale(const Extent& box, const CropView& view) {
     if (view.scale > 0) return view.scale;
-    const std::int32_t longer = std::max(box.columns(), box.rows());
-    const std::int32_t scale = (DEFAULT_BOX_SIDE + longer - 1) / longer;
+    const std::int64_t longer = std::max(box.columns(), box.rows());
+    const std::int64_t scale = (DEFAULT_BOX_SIDE + longer - 1) / longer;
     // The crop at most DEFAULT_CROP_SIDE either way, the margin and the frame included.
-    const std::int32_t crop = longer + 2 * std::max(view.margin, 1);
-    return std::max(1, std::min(scale, DEFAULT_CROP_SIDE / crop));
+    const std::int64_t crop = longer + 2 * std::int64_t{std::max(view.margin, 1)};
+    return static_cast<std::int32_t>(
+        std::max<std::int64_t>(1, std::min(scale, DEFAULT_CROP_SIDE / crop)));
 }
 
-bool write_png(const ImageColor& page, const Glyph& glyph, const Extent& box, const CropView& view,
+Crop crop_of(const ImageColor& page, const Extent& box, const CropView& view) {
+    // Any margin the options take: the page's edges cut it.
+    const std::int64_t margin = std::max(view.margin, 0);
+    const std::int64_t last_row = std::max(page.height(), box.max_y + 1) - 1;
+    return {static_cast<std::int32_t>(std::max<std::int64_t>(0, box.min_x - margin)),
+            static_cast<std::int32_t>(std::max<std::int64_t>(0, box.min_y - margin)),
+            static_cast<std::int32_t>(std::min<std::int64_t>(page.width() - 1, box.max_x + margin)),
+            static_cast<std::int32_t>(std::min<std::int64_t>(last_row, box.max_y + margin)),
+            crop_scale(box, view)};
+}
+
+bool write_png(const ImageColor& page, const Glyph& glyph, const Extent& box, const Crop& crop,
                std::FILE* out) {
-    const std::int32_t margin = std::max(view.margin, 0);
-    const std::int32_t left = std::max(0, box.min_x - margin);
-    const std::int32_t top = std::max(0, box.min_y - margin);
-    const std::int32_t right = std::min(page.width() - 1, box.max_x + margin);
-    const std::int32_t bottom =
-        std::min(std::max(page.height(), box.max_y + 1) - 1, box.max_y + margin);
-    const std::int32_t scale = crop_scale(box, view);
-    Crop crop{PageShades(page, glyph, box, left, right), top, scale, {}};
-    return write_rows({(right - left + 1) * scale, (bottom - top + 1) * scale, &crop, Crop::make},
+    assert(crop.width() <= limits::MAX_PNG_SIDE && crop.height() <= limits::MAX_PNG_SIDE);
+    CropRows rows{PageShades(page, glyph, box, crop.left, crop.right), crop.top, crop.scale, {}};
+    return write_rows({static_cast<std::int32_t>(crop.width()),
+                       static_cast<std::int32_t>(crop.height()), &rows, CropRows::make},
                       out);
 }
 

@@ -37,10 +37,26 @@ constexpr std::int32_t DEFAULT_CROP_SIDE = 1024;
 // The scale a crop of box gets with the view's margin where it asks for none.
 std::int32_t crop_scale(const Extent& box, const CropView& view);
 
-// Writes a PNG of the page around the component of glyph in box: the component in a strong
-// colour, the page's other ink in grey, a frame just outside the box. page is the component's
-// image as read again. False when a write failed, with errno set.
-bool write_png(const ImageColor& page, const Glyph& glyph, const Extent& box, const CropView& view,
+// The part of the page that the PNG of a box shows, rows top..bottom and columns left..right:
+// the box and the view's margin, cut at the page's edges; each page pixel scale x scale
+// pixels of the picture.
+struct Crop {
+    std::int32_t left;
+    std::int32_t top;
+    std::int32_t right;
+    std::int32_t bottom;
+    std::int32_t scale;
+
+    std::int64_t width() const { return (std::int64_t{right} - left + 1) * scale; }
+    std::int64_t height() const { return (std::int64_t{bottom} - top + 1) * scale; }
+};
+Crop crop_of(const ImageColor& page, const Extent& box, const CropView& view);
+
+// Writes a PNG of the crop of the page around the component of glyph in box: the component in
+// a strong colour, the page's other ink in grey, a frame just outside the box. page is the
+// component's image as read again; the crop at most limits::MAX_PNG_SIDE either way. False when
+// a write failed, with errno set.
+bool write_png(const ImageColor& page, const Glyph& glyph, const Extent& box, const Crop& crop,
                std::FILE* out);
 
 // Writes a PNG of the whole page, reduced by a whole factor to at most PAGE_VIEW_SIDE pixels
