@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Peak resident memory of glyphrank on hostile input: headers that claim far more than the file
-# holds, broken headers, noise, odd lists and huge ranks. Prints one line per case: the peak
+# holds, broken headers, noise, odd lists and huge ranks, and the shapes that hold the most open
+# at once for their width. Prints one line per case: the peak
 # in KiB (GNU time), the exit status and the case. Usage: hostile.sh [GLYPHRANK]
 set -uo pipefail
 here=$(realpath "$(dirname "$0")")
@@ -55,6 +56,29 @@ with open("noise8000.pgm", "wb") as out:
 with open("row20000000.pgm", "wb") as out:
     out.write(b"P5\n20000000 1\n255\n")
     out.write(bytes([0, 255]) * 10000000)
+# The widest shapes for the components they hold open: two rows of vertical dominoes,
+# vertical stripes eight rows high, and a column of dots beside column 0 (its head takes them).
+pairs = bytes([0, 255]) * 5000000
+with open("dominoes.pgm", "wb") as out:
+    out.write(b"P5\n10000000 2\n255\n" + pairs + pairs)
+with open("stripes2000000x8.pgm", "wb") as out:
+    out.write(b"P5\n2000000 8\n255\n" + bytes([0, 255]) * 1000000 * 8)
+with open("column_of_dots.pgm", "wb") as out:
+    out.write(b"P5\n2 10000000\n255\n" + bytes([0, 0, 0, 255]) * 5000000)
+# A tree of one-pixel strokes whose branches end at the same distance from its middle.
+side = 16384
+tree = bytearray(b"\xff" * (side * side))
+todo = [(side // 2, side // 2, side // 4)]
+while todo:
+    cx, cy, size = todo.pop()
+    if size < 2:
+        continue
+    tree[cy * side + cx - size:cy * side + cx + size + 1] = bytes(2 * size + 1)
+    for x in (cx - size, cx + size):
+        tree[(cy - size) * side + x:(cy + size + 1) * side + x:side] = bytes(2 * size + 1)
+    todo += [(cx + dx, cy + dy, size // 2) for dx in (-size, size) for dy in (-size, size)]
+with open("tree16384.pgm", "wb") as out:
+    out.write(b"P5\n16384 16384\n255\n" + tree)
 PY
 fi
 # A page of isolated dots: 1,002,001 components.
@@ -86,12 +110,14 @@ run "a list of binary noise" noise_list.txt 1 0
 { head -c 8000 /dev/zero | tr '\0' 'x'; echo; } >long_name.txt
 run "a list holding a name of 8000 characters" long_name.txt 1 0
 run "dots page, K = 2147483647, MIN_AREA = -2147483648" "list_dots.pgm.txt" 2147483647 -2147483648
-# Where a glyph of the dense images must be written, against the bound of 1.1 times the raster
-# plus 8 MB.
+# Where a glyph of the dense images must be written, and the widest shapes, against the bound
+# of 1.1 times the raster, 32 bytes a column and 12 a row, plus 8 MB.
 if [ "${BIG:-1}" != 0 ]; then
-    for case in "checkerboard.pgm 1" "checkerboard6000.pgm 1" "noise8000.pgm 100000"; do
+    for case in "checkerboard.pgm 1" "checkerboard6000.pgm 1" "noise8000.pgm 100000" \
+        "dominoes.pgm 0" "stripes2000000x8.pgm 0" "column_of_dots.pgm 0" "tree16384.pgm 100"; do
         read -r f min_area <<<"$case"
-        bound=$(python3 -c "print(int((1.1 * $(stat -c %s "$f") + 8e6) / 1024))")
+        read -r width height < <(sed -n 2p "$f")
+        bound=$(python3 -c "print(int((1.1 * $(stat -c %s "$f") + 32 * $width + 12 * $height + 8e6) / 1024))")
         run "$f, MIN_AREA = $min_area (bound $bound KiB)" "list_$f.txt" 1 "$min_area"
     done
 fi

@@ -151,21 +151,45 @@ void BoxPicture::paint(std::int32_t row, std::int32_t first, std::int32_t end) {
     }
 }
 
-void paint_inner_set(InkBits& bits, std::deque<FilledRun>& queue, BoxPicture& picture) {
-    const auto follow = [&queue](const FilledRun& run) { queue.push_back(run); };
-    while (!queue.empty()) {
-        const FilledRun taken = queue.front();
-        queue.pop_front();
-        picture.paint(taken.row, taken.run.first, taken.run.end);
-        take_runs_near(bits, taken.row - 1, taken.run, follow);
-        take_runs_near(bits, taken.row + 1, taken.run, follow);
+void paint_inner_set(InkBits& bits, std::deque<FilledRun>& queue, BoxPicture& picture,
+                     std::size_t most) {
+    for (const FilledRun& run : queue) picture.paint(run.row, run.run.first, run.run.end);
+    bool left = false;  // runs painted and not followed
+    const auto paint = [&picture](const FilledRun& run) {
+        picture.paint(run.row, run.run.first, run.run.end);
+    };
+    const auto follow = [&](const FilledRun& run) {
+        paint(run);
+        if (queue.size() < most) {
+            queue.push_back(run);
+        } else {
+            left = true;
+        }
+    };
+    for (;;) {
+        while (!queue.empty()) {
+            const FilledRun taken = queue.front();
+            queue.pop_front();
+            take_runs_near(bits, taken.row - 1, taken.run, follow);
+            take_runs_near(bits, taken.row + 1, taken.run, follow);
+        }
+        if (!left) return;
+        // Every painted run followed once more, top to bottom: a run taken below is followed
+        // when the sweep comes to its row, one taken above is queued.
+        left = false;
+        for (std::int32_t row = picture.top(); row < picture.top() + picture.rows(); ++row) {
+            picture.for_each_run(row, [&](RowRun run) {
+                take_runs_near(bits, row - 1, run, follow);
+                take_runs_near(bits, row + 1, run, paint);
+            });
+        }
     }
 }
 
 void paint_inner_set(InkBits& bits, std::int32_t x, std::int32_t y, std::deque<FilledRun>& queue,
-                     BoxPicture& picture) {
+                     BoxPicture& picture, std::size_t most) {
     queue.push_back(take_seed_run(bits, x, y));
-    paint_inner_set(bits, queue, picture);
+    paint_inner_set(bits, queue, picture, most);
 }
 
 void runs_near(const InkBits& bits, std::int32_t y, std::int32_t from, std::int32_t to,

@@ -25,15 +25,18 @@
 //    the order found; the caller sorts them into rows. It keeps 12 bytes a run, so it stops
 //    once it holds more runs than the caller allows (as many as an eighth of the box would
 //    hold), leaving the runs not yet followed at the end, for
-//  - paint_inner_set, which carries on: the same fill, painting each run into a picture of the box,
-//  a
-//    bit a pixel (BoxPicture), and keeping only the runs found but not yet followed, which
-//    come and go. The picture is the glyph's text a bit a character, so the glyph is written
-//    from it without sorting anything.
+//  - paint_inner_set, which carries on: the same fill, painting each run into a picture of the
+//    box, a bit a pixel (BoxPicture), as it takes it, and queueing the runs taken but not yet
+//    followed, at most a given number: a component whose fill would queue more at once (a tree
+//    of thin strokes, where thousands of branches end at the same distance) has the rest left
+//    painted but not followed, and a sweep over the picture then follows every painted run once
+//    more, until a round of the fill queues no more than it may. Each round past the first takes
+//    as many runs as the queue holds, so there are few. The picture is the glyph's text a bit a
+//    character, so the glyph is written from it without sorting anything.
 //
 // The fills of a large component cost, beside the bits, at most the larger of 12 bytes a run
-// and an eighth of the box: a dense component (a checkerboard, noise) is painted, a sparse one
-// in a large box (a ring, a diagonal line) keeps its few runs.
+// and an eighth of the box, and the queue's bound: a dense component (a checkerboard, noise) is
+// painted, a sparse one in a large box (a ring, a diagonal line) keeps its few runs.
 #pragma once
 
 #include <cstddef>
@@ -76,6 +79,11 @@ class BoxPicture {
     void paint(std::int32_t row, std::int32_t first, std::int32_t end);
     const std::uint64_t* words() const { return words_.data(); }
     std::int64_t length() const { return std::int64_t{columns_} * rows_; }
+    std::int32_t top() const { return top_; }
+    std::int32_t rows() const { return rows_; }
+    // Calls painted(run) for the painted runs of the page's row `row`, in order, in page columns.
+    template <class Painted>
+    void for_each_run(std::int32_t row, Painted painted) const;
 
   private:
     std::vector<std::uint64_t> words_;
@@ -87,10 +95,25 @@ class BoxPicture {
 
 // Carries on the fill of take_inner_set from the runs taken but not yet followed, queued,
 // painting every run it takes into picture, those of the queue too; the queue is empty after.
-void paint_inner_set(InkBits& bits, std::deque<FilledRun>& queue, BoxPicture& picture);
+// It queues no more than `most` runs (those it holds on entry aside).
+void paint_inner_set(InkBits& bits, std::deque<FilledRun>& queue, BoxPicture& picture,
+                     std::size_t most);
 // Starts the fill of the inner set around the inner pixel (x, y) and paints all of it.
 void paint_inner_set(InkBits& bits, std::int32_t x, std::int32_t y, std::deque<FilledRun>& queue,
-                     BoxPicture& picture);
+                     BoxPicture& picture, std::size_t most);
+
+template <class Painted>
+void BoxPicture::for_each_run(std::int32_t row, Painted painted) const {
+    const std::int64_t base = std::int64_t{row - top_} * columns_;
+    const std::int64_t end = base + columns_;
+    for (std::int64_t at = next_set_bit(words_.data(), base, end); at < end;
+         at = next_set_bit(words_.data(), at, end)) {
+        const std::int64_t stop = next_clear_bit(words_.data(), at, end);
+        painted(RowRun{static_cast<std::int32_t>(at - base) + left_,
+                       static_cast<std::int32_t>(stop - base) + left_});
+        at = stop;
+    }
+}
 
 // The runs of ink of row y between columns from and to (inclusive), each as far as it reaches
 // beyond them within [limit, width), in order, appended to runs.

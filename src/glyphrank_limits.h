@@ -34,6 +34,13 @@ inline constexpr int SMALL_SET_SWEEPS = 8;
 // than an eighth of the box.
 inline constexpr std::size_t FILL_RUNS_BYTES = std::size_t{64} << 10;
 
+// The painting fill queues at most a run for this many pixels of the component's box (12 bytes
+// for 64 pixels, a fifth of a byte a pixel), or FILL_QUEUE_RUNS where that is more; runs past it
+// are left painted for a sweep over the box to follow. A round that leaves runs took a full
+// queue's worth, so a component takes few rounds (a run has two pixels at least, so at most 33).
+inline constexpr std::int64_t FILL_QUEUE_SHARE = 64;
+inline constexpr std::size_t FILL_QUEUE_RUNS = 4096;
+
 // The shortlist is ranked and cut whenever it holds this many glyphs (or twice the k + 1 that
 // can still be the answer, if that is more): few enough that a page of a million small glyphs
 // does not hold them all, many enough that the cuts cost little a glyph.
@@ -41,6 +48,11 @@ inline constexpr std::size_t SHORTLIST_CUT_COUNT = 256;
 // ... or whenever the glyphs beyond the k + 1 kept hold more bytes than this: a page of huge
 // glyphs (nested rings, long diagonals) must not hold them all.
 inline constexpr std::size_t SHORTLIST_PENDING_BYTES = std::size_t{64} << 20;
+
+// The labeling's arrays (its slots, its spans, the spans no run reached) double up to this many
+// bytes and then grow by this much at a time: the room a worst case leaves unused is then at
+// most this much an array, not a share of the image's width.
+inline constexpr std::size_t LABELING_STEP = std::size_t{1} << 20;
 
 // The labeling reads a row's runs at most this many words (of 64 pixels) at a time: a row of a
 // page is one piece, and a row of millions of runs never holds them all (8 bytes a run).

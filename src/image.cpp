@@ -53,11 +53,8 @@ ImageColor::Pixels ImageColor::create_box(const CompleteComponent& component) {
 // they are. False where the component is another or the set winds too much.
 bool ImageColor::take_small_set(const CompleteComponent& component) {
     const Extent& box = component.box;
-    if (component.has_head() || component.inner_seeds.size() != 1 || box.columns() > SMALL_BOX ||
-        box.rows() > SMALL_BOX) {
-        return false;
-    }
-    const std::int64_t seed = component.inner_seeds.front();
+    if (component.has_head() || box.columns() > SMALL_BOX || box.rows() > SMALL_BOX) return false;
+    const std::int64_t seed = *component.inner_seeds.begin();  // its only one
     const std::int64_t width = ink_.width;
     return find_small_set(ink_, static_cast<std::int32_t>(seed % width),
                           static_cast<std::int32_t>(seed / width), box.min_x, box.min_y,
@@ -72,10 +69,10 @@ ImageColor::Pixels ImageColor::take_inner_sets(const CompleteComponent& componen
                                                        limits::FILL_RUNS_BYTES) /
                                  sizeof(FilledRun);
     runs_.clear();
-    const auto seeds = component.inner_seeds;
-    for (std::size_t s = 0; s < seeds.size(); ++s) {
-        const auto x = static_cast<std::int32_t>(seeds[s] % width);
-        const auto y = static_cast<std::int32_t>(seeds[s] / width);
+    const InnerSeeds& seeds = component.inner_seeds;
+    for (auto seed = seeds.begin(); seed != seeds.end(); ++seed) {
+        const auto x = static_cast<std::int32_t>(*seed % width);
+        const auto y = static_cast<std::int32_t>(*seed / width);
         const std::size_t next = take_inner_set(ink_, x, y, runs_, max_runs);
         if (next == runs_.size()) continue;
         // Too many runs to keep: the rest of the fill paints.
@@ -85,10 +82,13 @@ ImageColor::Pixels ImageColor::take_inner_sets(const CompleteComponent& componen
         }
         queue_.assign(runs_.begin() + static_cast<std::ptrdiff_t>(next), runs_.end());
         std::vector<FilledRun>().swap(runs_);  // their memory goes back
-        paint_inner_set(ink_, queue_, picture_);
-        for (++s; s < seeds.size(); ++s) {
-            paint_inner_set(ink_, static_cast<std::int32_t>(seeds[s] % width),
-                            static_cast<std::int32_t>(seeds[s] / width), queue_, picture_);
+        const std::size_t most = std::max<std::size_t>(
+            limits::FILL_QUEUE_RUNS,
+            static_cast<std::size_t>(box.box_area() / limits::FILL_QUEUE_SHARE));
+        paint_inner_set(ink_, queue_, picture_, most);
+        for (++seed; seed != seeds.end(); ++seed) {
+            paint_inner_set(ink_, static_cast<std::int32_t>(*seed % width),
+                            static_cast<std::int32_t>(*seed / width), queue_, picture_, most);
         }
         return Pixels::Picture;
     }
@@ -126,8 +126,8 @@ void ImageColor::sort_runs() {
 }
 
 // Whether the component's glyph can be smaller than bound, or equal to it where such a glyph is
-// kept, judged by its first row alone (most glyphs differ from the bound there), or whole where
-// it fills its box.
+// kept, judged by the start of its first row alone (most glyphs differ from the bound there), or
+// whole where it fills its box. Where that start is a prefix of the bound, the glyph is built.
 bool ImageColor::may_precede(const CompleteComponent& component, const Glyph& bound,
                              std::size_t bound_cuts, bool equal_kept) {
     const Extent& box = component.box;
@@ -141,21 +141,13 @@ bool ImageColor::may_precede(const CompleteComponent& component, const Glyph& bo
         return order == Glyph::Order::Prefix || order == Glyph::Order::Less ||
                (order == Glyph::Order::Equal && equal_kept);
     }
-    std::span<const RowRun> runs = component.first_row;
-    if (runs.size() > 1) {  // pieces joined below come in no order: mostly few
-        first_row_.assign(runs.begin(), runs.end());
-        std::sort(first_row_.begin(), first_row_.end(),
-                  [](const RowRun& a, const RowRun& b) { return a.first < b.first; });
-        runs = first_row_;
-    }
-    InkOrder first_row(bound);
-    for (const RowRun& run : runs) {
-        if (!first_row.ink(run.first - box.min_x, run.end - run.first)) break;
-    }
-    // The first row is a prefix of the glyph: unless it is a proper prefix of the bound too,
-    // it decides. Equal to the whole bound, it leaves the glyph longer: a component one row
-    // high fills its box and was judged above.
-    const Glyph::Order order = first_row.decide(box.columns());
+    const RowRun run = component.first_run;
+    InkOrder start(bound);
+    start.ink(run.first - box.min_x, run.end - run.first);
+    // What the run decides is a prefix of the glyph: unless it is a proper prefix of the bound
+    // too, it decides. Equal to the whole bound, it leaves the glyph longer: a component one
+    // row high fills its box and was judged above.
+    const Glyph::Order order = start.decide(component.known);
     return order == Glyph::Order::Prefix || order == Glyph::Order::Less;
 }
 

@@ -132,8 +132,7 @@ class ImageColor {
     std::uint64_t small_set_[SMALL_BOX] = {};
     std::vector<FilledRun> runs_;
     BoxPicture picture_;
-    // Scratch: the first-row test's runs, the sort's, and the painting fill's queue.
-    std::vector<RowRun> first_row_;
+    // Scratch: the sort's runs, and the painting fill's queue.
     std::vector<FilledRun> sorted_;
     std::vector<std::size_t> row_counts_;
     std::deque<FilledRun> queue_;

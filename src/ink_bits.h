@@ -24,6 +24,27 @@
 
 #include "page_array.h"
 
+// The first set (or clear) bit in [at, stop) of an array of words, bit i being bit i % 64 of
+// word i / 64; stop where there is none.
+inline std::int64_t next_set_bit(const std::uint64_t* words, std::int64_t at, std::int64_t stop) {
+    while (at < stop) {
+        const auto word = static_cast<std::size_t>(at >> 6);
+        const std::uint64_t bits = words[word] >> (at & 63);
+        if (bits != 0) return std::min(stop, at + std::countr_zero(bits));
+        at = static_cast<std::int64_t>(word + 1) << 6;
+    }
+    return stop;
+}
+inline std::int64_t next_clear_bit(const std::uint64_t* words, std::int64_t at, std::int64_t stop) {
+    while (at < stop) {
+        const auto word = static_cast<std::size_t>(at >> 6);
+        const std::uint64_t clear = ~words[word] >> (at & 63);
+        if (clear != 0) return std::min(stop, at + std::countr_zero(clear));
+        at = static_cast<std::int64_t>(word + 1) << 6;
+    }
+    return stop;
+}
+
 // Called now and then while an image is read and labeled, between pieces of the work (a chunk
 // of the raster read, a few hundred rows labeled): a driver that must answer other processes
 // while it works answers them there. Empty: no calls.
@@ -56,22 +77,10 @@ class InkBits {
     std::int64_t row_end(std::int32_t y) const { return std::min(row_base(y) + width, end_); }
     // The first set (or clear) bit in [at, stop), or stop.
     std::int64_t next_set(std::int64_t at, std::int64_t stop) const {
-        while (at < stop) {
-            const auto word = static_cast<std::size_t>(at >> 6);
-            const std::uint64_t bits = words_[word] >> (at & 63);
-            if (bits != 0) return std::min(stop, at + std::countr_zero(bits));
-            at = static_cast<std::int64_t>(word + 1) << 6;
-        }
-        return stop;
+        return next_set_bit(words_.data(), at, stop);
     }
     std::int64_t next_clear(std::int64_t at, std::int64_t stop) const {
-        while (at < stop) {
-            const auto word = static_cast<std::size_t>(at >> 6);
-            const std::uint64_t clear = ~words_[word] >> (at & 63);
-            if (clear != 0) return std::min(stop, at + std::countr_zero(clear));
-            at = static_cast<std::int64_t>(word + 1) << 6;
-        }
-        return stop;
+        return next_clear_bit(words_.data(), at, stop);
     }
     // Whether any bit in [at, stop) is set; mostly they lie in one word.
     bool any_set(std::int64_t at, std::int64_t stop) const {

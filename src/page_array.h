@@ -67,6 +67,14 @@ class PageArray {
     void grow(std::size_t count) {
         if (count > capacity()) reserve(std::max(count, capacity() / 2 * 3));
     }
+    // Makes room for count elements, doubling the array up to step_bytes and growing it by
+    // step_bytes at a time past that: what the array holds beyond its need is then less than
+    // a step, whatever its size.
+    void grow_by_steps(std::size_t count, std::size_t step_bytes) {
+        if (count <= capacity()) return;
+        const std::size_t step = std::max<std::size_t>(1, step_bytes / sizeof(T));
+        reserve(std::max(count, capacity() + std::min(std::max<std::size_t>(capacity(), 1), step)));
+    }
     // New elements are left as the pages hold them.
     void resize(std::size_t count) {
         reserve(count);

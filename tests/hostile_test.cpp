@@ -223,6 +223,55 @@ TEST_F(Hostile, MemoryFollowsTheOpenComponentsNotTheImage) {
     }
 }
 
+// The bound the README states, 1.1 times the raster, 32 bytes a column and 12 a row, plus
+// 8 MB, as an address-space cap, on the shapes that hold the most open at once for their width:
+// two rows of vertical dominoes (a head of row 0 and a set it takes, for every other column;
+// their slots a little more than 64 MiB, which doubling arrays would round up to 128),
+// vertical stripes (a head and the set it waits for, for every other column, row after row),
+// and a column of dots beside column 0 (a head that takes a set every other row, whose first
+// pixels it packs: there a bound of 4 bytes a row holds too).
+TEST_F(Hostile, MemoryHoldsItsBoundOnTheWidestShapes) {
+    if (!test::memory_caps_apply()) GTEST_SKIP() << "no address-space cap in this build";
+    const auto columns = [](int width, int rows) {
+        std::string row(static_cast<std::size_t>(width), '\xff');
+        for (int x = 0; x < width; x += 2) row[static_cast<std::size_t>(x)] = '\0';
+        std::string raster;
+        for (int y = 0; y < rows; ++y) raster += row;
+        return raster;
+    };
+    const int tall = 2000000;
+    std::string dotted;
+    for (int y = 0; y < tall; ++y)
+        dotted += y % 2 == 0 ? std::string("\0\xff", 2) : std::string(2, '\0');
+    std::string column_glyph = "01";
+    for (int y = 1; y < tall; ++y) column_glyph += y % 2 == 0 ? "01" : "00";
+    struct Case {
+        const char* name;
+        int width;
+        int height;
+        std::string raster;
+        std::string out;
+        double row_bytes;
+    };
+    const Case cases[] = {
+        {"dominoes", 2800000, 2, columns(2800000, 2), "00\n", 12},
+        {"stripes", 1000000, 8, columns(1000000, 8), "00000000\n", 12},
+        {"dots_beside_column_0", 2, tall, dotted, column_glyph + "\n", 12},
+        {"dots_beside_column_0_packed", 2, tall, dotted, column_glyph + "\n", 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const double bytes =
+            1.1 * static_cast<double>(c.raster.size()) + 32.0 * c.width + c.row_bytes * c.height;
+        const auto cap = static_cast<unsigned long>(bytes / (1 << 20)) + 1 + 8;
+        const test::RunResult result = run_capped(
+            dir.write("image.pgm", test::pgm(c.width, c.height, c.raster)), "1", "0", cap);
+        EXPECT_EQ(result.status, 0);
+        EXPECT_TRUE(result.out == c.out);  // no megabyte-long diff on failure
+        EXPECT_EQ(result.err, "");
+    }
+}
+
 // Writing a glyph holds no more than an eighth of its box a few times over, and runs that
 // nothing continues are complete at once: a checkerboard's glyph at MIN_AREA 1 (the head of
 // (0, 0) with the inner pixels it takes, 4.5 million runs: 54 MB at 12 bytes each), a row of a

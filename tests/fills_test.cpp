@@ -1,0 +1,130 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The glyphrank authors
+// The fills that find a complete component's pixels again: each takes exactly the component's
+// inner set, whatever the shape, and the painting fill does so with a queue far too small for
+// the shape, through its sweeps.
+#include "fills.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "model.h"
+#include "support.h"
+
+namespace {
+
+// A raster with its first row and column blank, so that every component is one inner set.
+struct Shape {
+    const char* name;
+    int width;
+    int height;
+    std::string raster;
+};
+
+std::string drawn(int width, int height, const std::function<bool(int, int)>& ink) {
+    std::string raster(static_cast<std::size_t>(width) * height, '\xff');
+    for (int y = 1; y < height; ++y) {
+        for (int x = 1; x < width; ++x) {
+            if (ink(x, y)) raster[static_cast<std::size_t>(y) * width + x] = '\0';
+        }
+    }
+    return raster;
+}
+
+// A tree of thin strokes whose branches end at the same distance from its middle: the fill's
+// frontier holds every branch at once.
+void h_tree(std::string& raster, int width, int cx, int cy, int size) {
+    if (size < 2) return;
+    const auto ink = [&](int x, int y) { raster[static_cast<std::size_t>(y) * width + x] = '\0'; };
+    for (int x = cx - size; x <= cx + size; ++x) ink(x, cy);
+    for (int y = cy - size; y <= cy + size; ++y) {
+        ink(cx - size, y);
+        ink(cx + size, y);
+    }
+    for (const int dx : {-size, size}) {
+        for (const int dy : {-size, size}) h_tree(raster, width, cx + dx, cy + dy, size / 2);
+    }
+}
+
+std::vector<Shape> shapes() {
+    std::vector<Shape> all;
+    std::string tree(130 * 130, '\xff');
+    h_tree(tree, 130, 65, 65, 32);
+    all.push_back({"h_tree", 130, 130, tree});
+    // A comb: one bar with teeth that hang down, and teeth that go up from another bar.
+    all.push_back({"combs", 90, 40, drawn(90, 40, [](int x, int y) {
+                       return y == 20 || (x % 2 == 1 && (y < 20 || y > 30)) || (y == 38 && x < 80);
+                   })});
+    // A spiral: every turn changes the direction the fill must go in.
+    all.push_back({"spiral", 61, 61, drawn(61, 61, [](int x, int y) {
+                       const int ring = std::min(std::min(x, y), std::min(60 - x, 60 - y));
+                       if (ring % 2 == 0) return !(x == ring + 1 && y == ring) && ring < 30;
+                       return x == ring && y == ring + 1;
+                   })});
+    all.push_back(
+        {"checkerboard", 70, 50, drawn(70, 50, [](int x, int y) { return (x + y) % 2; })});
+    std::mt19937 random(5);
+    all.push_back({"noise", 80, 80, drawn(80, 80, [&](int, int) { return random() % 5 < 3; })});
+    return all;
+}
+
+InkBits bits_of(const Shape& shape) {
+    InkBits bits;
+    std::istringstream in(shape.raster);
+    bits.start(shape.width);
+    read_ink_bits(in, static_cast<std::int64_t>(shape.raster.size()), bits, {});
+    return bits;
+}
+
+// The picture of the component's box, row by row, '0' for a painted pixel.
+std::string text_of(const BoxPicture& picture) {
+    std::string text;
+    for (std::int64_t i = 0; i < picture.length(); ++i) {
+        text += (picture.words()[i / 64] >> (i % 64) & 1) != 0 ? '0' : '1';
+    }
+    return text;
+}
+
+class PaintingFill : public testing::TestWithParam<std::size_t> {};
+
+// Every component of each shape painted from its first pixel, with a queue of GetParam() runs:
+// the picture is the component's glyph, and its bits are taken, no others.
+TEST_P(PaintingFill, TakesExactlyTheSetWhateverItsQueue) {
+    for (const Shape& shape : shapes()) {
+        SCOPED_TRACE(shape.name);
+        InkBits bits = bits_of(shape);
+        model::Image image = model::read_image(test::pgm(shape.width, shape.height, shape.raster));
+        std::int64_t left = std::count(shape.raster.begin(), shape.raster.end(), '\0');
+        int components = 0;
+        model::for_each_component(image, [&](const model::Component& component) {
+            const model::Box box = model::bounding_box(component);
+            BoxPicture picture;
+            picture.start(box.left, box.top, box.right - box.left + 1, box.bottom - box.top + 1);
+            std::deque<FilledRun> queue;
+            paint_inner_set(bits, component.front().first, component.front().second, queue, picture,
+                            GetParam());
+            EXPECT_TRUE(queue.empty());
+            ASSERT_EQ(text_of(picture), model::glyph_of(component));
+            left -= static_cast<std::int64_t>(component.size());
+            ++components;
+        });
+        EXPECT_GT(components, 0);
+        std::int64_t held = 0;  // the bits of ink no fill took
+        for (std::int32_t y = 0; y < bits.height; ++y) {
+            std::vector<RowRun> runs;
+            for (std::size_t i = 0, n = bits.row_runs(y, runs); i < n; ++i)
+                held += runs[i].end - runs[i].first;
+        }
+        EXPECT_EQ(held, 0);
+        EXPECT_EQ(left, 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Queues, PaintingFill, testing::Values(1, 2, 7, 4096));
+
+}  // namespace
