@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cassert>
 
+#include "bit_count.h"
 #include "glyphrank_limits.h"
 
 namespace {
@@ -80,16 +81,22 @@ std::uint64_t neighbours(std::uint64_t bits) {
 
 }  // namespace
 
-bool find_small_set(const InkBits& bits, std::int32_t x, std::int32_t y, std::int32_t left,
-                    std::int32_t top, std::int32_t columns, std::int32_t rows, std::uint64_t* set) {
+bool find_small_set(const InkBits& bits, std::int32_t x, std::int32_t y, std::int32_t area,
+                    std::int32_t left, std::int32_t top, std::int32_t columns, std::int32_t rows,
+                    std::uint64_t* set) {
     assert(columns <= SMALL_BOX && rows <= SMALL_BOX);
     const std::uint64_t within =
         columns == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << columns) - 1;
     std::uint64_t ink[SMALL_BOX];
+    std::int32_t held = 0;
     for (std::int32_t i = 0; i < rows; ++i) {
         ink[i] = bits.bits_at(bits.row_base(top + i) + left) & within;
-        set[i] = 0;
+        set[i] = ink[i];
+        held += count_ones(ink[i]);
     }
+    // The set's pixels are all there, so no more ink means no other.
+    if (held == area) return true;
+    for (std::int32_t i = 0; i < rows; ++i) set[i] = 0;
     set[y - top] = fill_along_runs(std::uint64_t{1} << (x - left), ink[y - top]);
     // Sweeps down and up, each row taking what its neighbours in the rows either side reach,
     // until a sweep adds nothing.

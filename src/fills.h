@@ -11,12 +11,13 @@
 // Three fills, each with its cost:
 //
 //  - find_small_set, for a component of one inner set whose box is at most SMALL_BOX pixels
-//    either way (most letters): the box's rows as one word each, the set grown from its seed
-//    along runs of ink (a Kogge-Stone fill within the word) and across rows (each row takes
-//    what touches the set in the rows either side), in sweeps down and up until a sweep adds
-//    nothing. No runs are taken and nothing is sorted; the bits are left as they are. A set
-//    that winds through its box needs a sweep a turn: after limits::SMALL_SET_SWEEPS sweeps it
-//    is left to the next fill.
+//    either way (most letters): the box's rows as one word each. Where the box holds no more
+//    ink than the set's pixel count, which is most often so, that ink is the set. Otherwise
+//    the set is grown from its seed along runs of ink (a Kogge-Stone fill within the word) and
+//    across rows (each row takes what touches the set in the rows either side), in sweeps down
+//    and up until a sweep adds nothing. No runs are taken and nothing is sorted; the bits are
+//    left as they are. A set that winds through its box needs a sweep a turn: after
+//    limits::SMALL_SET_SWEEPS sweeps it is left to the next fill.
 //  - take_inner_set, a fill along runs: from the seed's run, the runs of the rows above and
 //    below within a column of each run (runs_near's window: a run that reaches into it from
 //    the left is followed back to its start), breadth first. Each run found is taken: its
@@ -55,13 +56,14 @@ struct FilledRun {
 // The largest box, either way, that find_small_set takes: a row of the box is one word.
 inline constexpr std::int32_t SMALL_BOX = 64;
 
-// Finds the eight-connected set of ink around pixel (x, y) within the box of `columns` x
-// `rows` pixels from (left, top), which must hold all of it, at most SMALL_BOX either way:
-// set[i] gets its pixels of row top + i, bit j for column left + j. The bits are left as they
-// are. False, and set undefined, where the set winds too much to be found in
+// Finds the eight-connected set of ink of `area` pixels around pixel (x, y) within the box of
+// `columns` x `rows` pixels from (left, top), which must hold all of it, at most SMALL_BOX
+// either way: set[i] gets its pixels of row top + i, bit j for column left + j. The bits are
+// left as they are. False, and set undefined, where the set winds too much to be found in
 // limits::SMALL_SET_SWEEPS sweeps over the box.
-bool find_small_set(const InkBits& bits, std::int32_t x, std::int32_t y, std::int32_t left,
-                    std::int32_t top, std::int32_t columns, std::int32_t rows, std::uint64_t* set);
+bool find_small_set(const InkBits& bits, std::int32_t x, std::int32_t y, std::int32_t area,
+                    std::int32_t left, std::int32_t top, std::int32_t columns, std::int32_t rows,
+                    std::uint64_t* set);
 
 // Takes the inner set around the inner pixel (x, y) out of the bits, appending its runs to
 // runs in the order found, until runs holds more than max_runs. Returns the place in runs of

@@ -7,6 +7,7 @@
 #include <cassert>
 #include <cstring>
 
+#include "bit_count.h"
 #include "glyphrank_limits.h"
 
 namespace {
@@ -273,7 +274,7 @@ Glyph GlyphBuilder::from_bits(const std::uint64_t* words, std::int64_t length) {
     for (std::size_t i = 0; i < count; ++i) {
         std::uint64_t changes = words[i] ^ (words[i] << 1 | before);
         if (i + 1 == count && length % 64 != 0) changes &= (std::uint64_t{1} << (length % 64)) - 1;
-        stretches += static_cast<std::size_t>(std::popcount(changes));
+        stretches += static_cast<std::size_t>(count_ones(changes));
         before = words[i] >> 63;
     }
     GlyphBuilder builder;
@@ -287,15 +288,46 @@ Glyph GlyphBuilder::from_bits(const std::uint64_t* words, std::int64_t length) {
         }
         return builder.build();
     }
+    if (length == 0) return {};
+    // The stretches: from one change of character to the next, the first from the start. A
+    // small glyph's are written into a buffer of its own first, then copied once.
+    char small[4096];
+    const bool fits = stretches * length_size(static_cast<std::uint64_t>(length)) <= sizeof small;
+    std::string code;
+    std::size_t used = 0;
+    const auto put = [&](std::uint64_t stretch) {
+        if (!fits) return put_length(code, stretch);
+        for (; stretch >= 0x80; stretch >>= 7)
+            small[used++] = static_cast<char>((stretch & 0x7f) | 0x80);
+        small[used++] = static_cast<char>(stretch);
+    };
+    std::int64_t last = 0;
+    before = 0;
     for (std::size_t i = 0; i < count; ++i) {
-        for (std::uint64_t word = words[i]; word != 0;) {
-            const int first = std::countr_zero(word);
-            const int run = std::countr_one(word >> first);
-            builder.ink(static_cast<std::int64_t>(i * 64) + first, run);
-            word = first + run == 64 ? 0 : word & (~std::uint64_t{0} << (first + run));
+        std::uint64_t changes = words[i] ^ (words[i] << 1 | before);
+        if (i + 1 == count && length % 64 != 0) changes &= (std::uint64_t{1} << (length % 64)) - 1;
+        before = words[i] >> 63;
+        for (; changes != 0; changes &= changes - 1) {
+            const std::int64_t at = static_cast<std::int64_t>(i * 64) + std::countr_zero(changes);
+            put(static_cast<std::uint64_t>(at - last));
+            last = at;
         }
     }
-    return builder.build();
+    put(static_cast<std::uint64_t>(length - last));
+    if (fits) code.assign(small, used);
+    // The form decided by the whole text, as build() decides it.
+    if (code.size() > builder.bits_size_ + BITS_SAVING) {
+        builder.switch_to_bits();
+        std::uint8_t* const bits = builder.bits();
+        const auto bytes = static_cast<std::size_t>((length + 7) / 8);
+        for (std::size_t i = 0; i < bytes; ++i) {
+            bits[i] = static_cast<std::uint8_t>(words[i / 8] >> (8 * (i % 8)));
+        }
+        return builder.build();
+    }
+    Glyph glyph;
+    glyph.code_ = std::move(code);
+    return glyph;
 }
 
 bool InkOrder::take(bool zeros, std::uint64_t count) {

@@ -57,7 +57,7 @@ bool ImageColor::take_small_set(const CompleteComponent& component) {
     const std::int64_t seed = *component.inner_seeds.begin();  // its only one
     const std::int64_t width = ink_.width;
     return find_small_set(ink_, static_cast<std::int32_t>(seed % width),
-                          static_cast<std::int32_t>(seed / width), box.min_x, box.min_y,
+                          static_cast<std::int32_t>(seed / width), box.area, box.min_x, box.min_y,
                           box.columns(), box.rows(), small_set_);
 }
 
@@ -167,18 +167,18 @@ Glyph ImageColor::encode_glyph(const CompleteComponent& component) {
     return {};
 }
 
+// The box's rows one after another, as the text a bit a character.
 Glyph ImageColor::encode_small_set(const Extent& box) {
-    const std::int64_t columns = box.columns();
-    builder_.start(box.box_area());
-    for (std::int32_t i = 0; i < box.rows(); ++i) {
-        for (std::uint64_t bits = small_set_[i]; bits != 0;) {
-            const int first = std::countr_zero(bits);
-            const int count = std::countr_one(bits >> first);
-            builder_.ink(i * columns + first, count);
-            bits = count + first == 64 ? 0 : bits & (~std::uint64_t{0} << (first + count));
-        }
+    const int columns = box.columns();
+    std::uint64_t text[SMALL_BOX + 1] = {};
+    std::int64_t at = 0;
+    for (std::int32_t i = 0; i < box.rows(); ++i, at += columns) {
+        const std::uint64_t row = small_set_[i];
+        const int offset = static_cast<int>(at & 63);
+        text[at >> 6] |= row << offset;
+        if (offset + columns > 64) text[(at >> 6) + 1] |= row >> (64 - offset);
     }
-    return builder_.build();
+    return GlyphBuilder::from_bits(text, box.box_area());
 }
 
 // Row by row: its head's pixels (a run of row 0, column 0 below it) and its inner sets' runs.
