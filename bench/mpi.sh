@@ -14,7 +14,8 @@
 # Then the start-up (a list of one image, N = 8), the work at N = 8 (the job less its
 # start-up) against the 8 glyphranks, and, run as root with Debian's Slurm (CLUSTER=0 skips
 # it), the same job on the three nodes of tests/slurm/cluster.sh (N = 6 across the three
-# against N = 6 on one, and their start-ups). Prints the medians, the speed-ups, the peak memory
+# against N = 6 on one, and their start-ups); a middle rank beside rank 100 on the sparse
+# pages (time, and the largest process's peak against glyphrank's). Prints the medians, the speed-ups, the peak memory
 # of every process on a list of 100 names and on one of 1,000,000 names, and the bytes the
 # processes send; draws bench/mpi-speedup.png with gnuplot.
 # Needs what run.sh needs, Open MPI (libopenmpi-dev openmpi-bin), GNU time and gnuplot.
@@ -171,6 +172,38 @@ peaks "$n" "$out/names100.txt"
 echo "1,000,000 names ($(stat -c %s "$out/names1000000.txt") bytes, the same 100 pages and missing names):"
 peaks "$n" "$out/names1000000.txt"
 echo "glyphrank alone: $(($(/usr/bin/time -f %M "$build/glyphrank" "$list" 100 4 2>&1 >/dev/null | tail -1) / 1024)) MiB"
+
+# The ranking at a middle rank beside rank 100: the sparse pages, 40 times over, MIN_AREA 0, at
+# N = 8 (or as many cores as there are), in rounds that take turns; the largest process's peak
+# and glyphrank's own at the same rank.
+sparse="$out/sparse40.txt"
+for _ in $(seq 40); do cat "$here/corpus/sparse/list.txt"; done >"$sparse"
+glyphs=$("$build/glyphrank-show" --stats --no-picture "$sparse" 1 0 2>&1 >/dev/null |
+    sed -n 's/.*rank 1 of \([0-9]*\)$/\1/p')
+middle=$((glyphs / 2))
+m=8
+if [ "$cores" -lt 8 ]; then m=$cores; fi
+echo "== $(wc -l <"$sparse") sparse pages, $glyphs glyphs at MIN_AREA 0, N = $m"
+mapfile -t t < <(medians ranks "mpirun -n $m --oversubscribe --bind-to core $mpi $sparse 100 0" \
+    "mpirun -n $m --oversubscribe --bind-to core $mpi $sparse $middle 0" \
+    "$build/glyphrank $sparse $middle 0")
+largest() {  # largest K: the largest peak of the job's processes, in MiB
+    mpirun -n "$m" --oversubscribe \
+        sh -c 'exec /usr/bin/time -f %M -o "$0.$PMIX_RANK" "$@"' "$out/peak" \
+        "$mpi" "$sparse" "$1" 0 >/dev/null
+    for ((rank = 0; rank < m; rank++)); do tail -1 "$out/peak.$rank"; done |
+        sort -n | tail -1 | awk '{ print int($1 / 1024) }'
+}
+alone=$(($(/usr/bin/time -f %M "$build/glyphrank" "$sparse" "$middle" 0 2>&1 >/dev/null | tail -1) / 1024))
+large=$(largest "$middle")
+python3 - "${t[@]}" "$(largest 100)" "$large" "$alone" "$middle" <<'PY'
+import sys
+k100, middle, alone, peak100, peak, peak_alone, rank = sys.argv[1:8]
+print(f"K = 100: {float(k100):.2f} s, largest process {peak100} MiB")
+print(f"K = {rank}: {float(middle):.2f} s, {float(middle) / float(k100):.2f} times K = 100, "
+      f"largest process {peak} MiB, {int(peak) / int(peak_alone):.2f} of glyphrank's")
+print(f"glyphrank alone at K = {rank}: {float(alone):.2f} s, {peak_alone} MiB")
+PY
 
 echo "== bytes sent"
 "$build/bench/packed_size" "$list" 100 4

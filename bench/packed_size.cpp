@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The glyphrank authors
 // Prints what glyphrank-mpi's processes send for a list: nothing of the list itself, which
-// every process reads in pieces when it is a regular file, and the bytes of one merge message,
-// the packed k + 1 smallest glyphs (any process's message is at most this: it packs at most
-// k + 1 glyphs of the same kind). For a list that is not a regular file, process 0 would send
-// each batch of names to every process: the packed size of all of them is printed too.
+// every process reads in pieces when it is a regular file, and at most the packed k + 1
+// smallest glyphs, which the selection gathers at process 0 where they take less than its
+// bound (more go round in samples of a few thousand glyphs over all processes). For a list
+// that is not a regular file, process 0 would send each batch of names to every process: the
+// packed size of all of them is printed too.
 // Usage: packed_size LIST K MIN_AREA
 #include <cstdio>
 #include <fstream>
@@ -13,7 +14,7 @@
 
 #include "driver.h"
 #include "list.h"
-#include "mpi/merge.h"
+#include "mpi/packing.h"
 
 int main(int argc, char** argv) {
     Arguments arguments;
@@ -32,7 +33,8 @@ int main(int argc, char** argv) {
     add_images(reader, image, plain, arguments.min_area, watch);
     candidates.settle();
     std::printf(
-        "one merge message %zu bytes (%zu glyphs); names as batches from a pipe %zu bytes\n",
+        "the k + 1 smallest glyphs packed %zu bytes (%zu glyphs); names as batches from a pipe "
+        "%zu bytes\n",
         pack_glyphs(candidates.glyphs()).size(), candidates.glyphs().size(),
         pack_names(names).size());
     return 0;

@@ -83,6 +83,16 @@ class BasicShortlist {
 
     // The entries held, in no particular order before settle().
     const std::vector<Entry>& glyphs() const { return entries_; }
+    // Gives them away, after settle(): the list is empty after.
+    std::vector<Entry> release() {
+        assert(pending_ == 0 || entries_.size() < kept_);  // settled
+        pending_bytes_ = 0;
+        std::vector<Entry> given = std::move(entries_);
+        entries_.clear();
+        return given;
+    }
+    // The position of the entry sought, the k of rank k + 1.
+    std::int32_t k() const { return k_; }
     // How many times the list was ranked and cut: the bound changes only then.
     std::size_t cuts() const { return cuts_; }
 

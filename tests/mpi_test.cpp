@@ -24,6 +24,7 @@
 #include <thread>
 
 #include "generate.h"
+#include "model.h"
 #include "support.h"
 
 namespace {
@@ -166,6 +167,61 @@ TEST_P(Mpi, TakesEveryNameOnceFromAFileOrAFifo) {
     }
     EXPECT_EQ(from_fifo.status, 0);
     EXPECT_EQ(from_fifo.out, std::string(static_cast<std::size_t>(count), '0') + "\n");
+}
+
+// A page of many small glyphs, most of them different: in cells of `cell` x `cell` pixels, a
+// random shape in all but the cell's last row and column, each pixel ink with a chance of a
+// half.
+std::string page_of_shapes(std::mt19937& random, int width, int height, int cell) {
+    std::string raster(static_cast<std::size_t>(width) * height, '\xff');
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            if (x % cell != cell - 1 && y % cell != cell - 1 && random() % 2 == 0)
+                raster[static_cast<std::size_t>(y) * width + x] = '\0';
+        }
+    }
+    return test::pgm(width, height, raster);
+}
+
+// The glyphs of more than min_area pixels of the pages a list names, by the model.
+std::size_t glyphs_of_pages(const std::vector<std::string>& pages, long long min_area) {
+    std::size_t glyphs = 0;
+    for (const std::string& page : pages)
+        glyphs += model::glyphs(model::read_image(page), min_area).size();
+    return glyphs;
+}
+
+// Far more glyphs than the selection gathers at once (many megabytes of them), in shares of
+// very different sizes (a large page and small ones, handed out as processes ask), all but a
+// few different, and all the same: the glyph of the first, a middle, the last rank and none
+// past it, as glyphrank prints them.
+TEST_P(Mpi, SelectsTheGlyphOfEveryRankFromManyGlyphs) {
+    const test::TempDir dir;
+    std::mt19937 random(57);
+    const std::vector<std::string> pages = {page_of_shapes(random, 1600, 1200, 8),
+                                            page_of_shapes(random, 200, 100, 8),
+                                            page_of_shapes(random, 900, 900, 8)};
+    std::string names;
+    for (std::size_t i = 0; i < pages.size(); ++i)
+        names += dir.write("page" + std::to_string(i) + ".pgm", pages[i]) + "\n";
+    const std::string list = dir.write("list.txt", names + names);
+    const std::size_t glyphs = 2 * glyphs_of_pages(pages, 0);
+    ASSERT_GT(glyphs, 150000u);
+    for (const std::size_t k : {std::size_t{1}, glyphs / 2, glyphs / 3 + 1, glyphs, glyphs + 1}) {
+        SCOPED_TRACE(k);
+        expect_same({list, std::to_string(k), "0"});
+    }
+    // Every glyph the same: a dot.
+    std::string dots(1000 * 1000, '\xff');
+    for (int y = 0; y < 1000; y += 2) {
+        for (int x = 0; x < 1000; x += 2) dots[static_cast<std::size_t>(y) * 1000 + x] = '\0';
+    }
+    const std::string page = dir.write("dots.pgm", test::pgm(1000, 1000, dots));
+    const std::string dotted = dir.write("dots.txt", page + "\n" + page + "\n" + page + "\n");
+    for (const char* k : {"1", "375000", "750000", "750001"}) {
+        SCOPED_TRACE(k);
+        expect_same({dotted, k, "0"});
+    }
 }
 
 TEST_P(Mpi, ManyImagesAcrossTheProcesses) {
@@ -468,9 +524,10 @@ TEST(MpiMemory, DoesNotFollowTheLengthOfTheList) {
     }
 }
 
-// A process that runs out of memory gives every process status 3, and nothing is written:
-// process 0, which must hold every glyph at the end (K is past them all, so nothing is cut),
-// under an address-space cap far below what the glyphs of twelve pages of dots take.
+// A process that runs out of memory gives every process status 3, and nothing is written: every
+// process, which must hold every glyph of its share (K is past them all, so nothing is cut),
+// under an address-space cap far below what the glyphs of the eight pages of dots that one of
+// them takes at least hold.
 TEST(MpiMemory, AProcessOutOfMemoryGivesEveryProcessStatus3) {
     const test::TempDir dir;
     std::string raster(2000 * 2000, '\xff');
@@ -479,7 +536,7 @@ TEST(MpiMemory, AProcessOutOfMemoryGivesEveryProcessStatus3) {
     }
     const std::string page = dir.write("dots.pgm", test::pgm(2000, 2000, raster));
     std::string names;
-    for (int i = 0; i < 12; ++i) names += page + "\n";
+    for (int i = 0; i < 24; ++i) names += page + "\n";
     const std::string list = dir.write("list.txt", names);
     const std::string answer = dir.write("answer.txt", "old\n");
     for (const bool to_file : {false, true}) {
@@ -487,14 +544,67 @@ TEST(MpiMemory, AProcessOutOfMemoryGivesEveryProcessStatus3) {
         std::vector<std::string> args = {list, "2147483647", "-1"};
         if (to_file) args.insert(args.begin(), {"-o", answer});
         const test::RunResult result = test::run_glyphrank(
-            args, job_options(Job{Launcher::Mpirun, 3},
-                              {"/bin/sh", "-c",
-                               "if [ \"$PMIX_RANK\" = 0 ]; then exec /usr/bin/prlimit "
-                               "--as=400000000 -- \"$@\"; else exec \"$@\"; fi",
-                               "sh"}));
+            args,
+            job_options(Job{Launcher::Mpirun, 3}, {"/usr/bin/prlimit", "--as=300000000", "--"}));
         EXPECT_EQ(result.status, 3);
         EXPECT_EQ(result.out, "");
         EXPECT_EQ(read_file(answer), "old\n");
+    }
+}
+
+// At a middle rank every process holds its own share of the glyphs, not process 0 all those
+// below the rank: eight processes, 940,000 glyphs of 80 pages, and process 0 under an
+// address-space cap far below what half of them take (with one arena of malloc's, so that the
+// cap measures the program, not the arenas of MPI's threads; Open MPI itself fails to start
+// under caps of 160 to 180 MB).
+TEST(MpiMemory, AProcessHoldsItsShareAtAMiddleRank) {
+    const test::TempDir dir;
+    std::mt19937 random(61);
+    std::string names;
+    std::size_t glyphs = 0;
+    for (int i = 0; i < 4; ++i) {
+        const std::string page = page_of_shapes(random, 1000, 1000, 12);
+        glyphs += 20 * glyphs_of_pages({page}, 0);
+        const std::string path = dir.write("shapes" + std::to_string(i) + ".pgm", page);
+        for (int copy = 0; copy < 20; ++copy) names += path + "\n";
+    }
+    const std::string list = dir.write("list.txt", names);
+    const std::string k = std::to_string(glyphs / 2);
+    const test::RunResult expected = test::run_glyphrank({list, k, "0"});
+    ASSERT_EQ(expected.status, 0);
+    test::RunOptions options =
+        job_options(Job{Launcher::Mpirun, 8},
+                    {"-x", "MALLOC_ARENA_MAX", "/bin/sh", "-c",
+                     "if [ \"$PMIX_RANK\" = 0 ]; then exec /usr/bin/prlimit --as=146800640 -- "
+                     "\"$@\"; else exec \"$@\"; fi",
+                     "sh"});
+    options.environment.push_back("MALLOC_ARENA_MAX=1");
+    const test::RunResult result = test::run_glyphrank({list, k, "0"}, options);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, expected.out);
+}
+
+// The selection's rounds at five to eight processes, as the suites above run one to six.
+TEST(MpiSelection, AgreesWithGlyphrankAtFiveToEightProcesses) {
+    const test::TempDir dir;
+    std::mt19937 random(59);
+    const std::vector<std::string> pages = {page_of_shapes(random, 1400, 1000, 8),
+                                            page_of_shapes(random, 300, 200, 8)};
+    std::string names;
+    for (std::size_t i = 0; i < pages.size(); ++i)
+        names += dir.write("page" + std::to_string(i) + ".pgm", pages[i]) + "\n";
+    const std::string list = dir.write("list.txt", names + names + names);
+    const std::size_t glyphs = 3 * glyphs_of_pages(pages, 0);
+    for (int processes = 5; processes <= 8; ++processes) {
+        for (const std::size_t k : {std::size_t{1}, glyphs / 2, glyphs, glyphs + 1}) {
+            SCOPED_TRACE(std::to_string(processes) + " processes, K = " + std::to_string(k));
+            const std::vector<std::string> args = {list, std::to_string(k), "0"};
+            const test::RunResult single = test::run_glyphrank(args);
+            const test::RunResult job =
+                test::run_glyphrank(args, job_options(Job{Launcher::Mpirun, processes}));
+            EXPECT_EQ(job.status, single.status);
+            EXPECT_EQ(job.out, single.out);
+        }
     }
 }
 

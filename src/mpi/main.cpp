@@ -14,6 +14,7 @@
 
 #include "driver.h"
 #include "mpi/messages.h"
+#include "mpi/selection_rounds.h"
 #include "mpi/session.h"
 #include "mpi/spread.h"
 #include "output_file.h"
@@ -106,15 +107,13 @@ int print_glyph_of_rank(const Job& job, const Options& options) {
     const int added =
         add_list(job, arguments.list, arguments.min_area, outputs, candidates, progress);
     if (added != NO_FAILURE) return added;
-    // Past the merge's agreement every process has finished its work: only then may the line
-    // appear.
-    const int merged = merge_candidates(job, candidates);
-    if (merged != NO_FAILURE) return merged;
-    int status = EXIT_NO_GLYPH;
-    if (job.rank == 0) {
-        const Glyph* glyph = candidates.glyph_of_rank();
-        if (glyph != nullptr) status = write_answer(*glyph, options);
-    }
+    // Past the selection's first agreement every process has finished its work: only then
+    // may the line appear.
+    Glyph glyph;
+    const int selected = select_glyph_of_rank(job, candidates, glyph);
+    if (selected != NO_FAILURE) return selected;
+    int status = EXIT_PRINTED;
+    if (job.rank == 0) status = write_answer(glyph, options);
     MPI_Bcast(&status, 1, MPI_INT, 0, MPI_COMM_WORLD);
     return status;
 }

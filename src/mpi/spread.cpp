@@ -14,8 +14,8 @@
 #include "glyphrank_limits.h"
 #include "list.h"
 #include "mpi/hand_out.h"
-#include "mpi/merge.h"
 #include "mpi/messages.h"
+#include "mpi/packing.h"
 #include "mpi/piece_schedule.h"
 
 namespace {
@@ -247,30 +247,4 @@ int add_list(const Job& job, const std::string& path, std::int32_t min_area,
     return open_list_in_pieces(job, path, list, bytes)
                ? add_pieces(job, list, bytes, min_area, outputs, candidates, progress)
                : add_batches(job, path, min_area, outputs, candidates, progress);
-}
-
-int merge_candidates(const Job& job, Shortlist& candidates) {
-    int status = NO_FAILURE;
-    for (const MergeStep& step : merge_schedule(job.rank, job.ranks)) {
-        if (step.action == MergeStep::Send) {
-            std::string packed;
-            if (status == NO_FAILURE) {
-                status = unless_out_of_memory([&] { packed = pack_glyphs(candidates.glyphs()); });
-            }
-            send_bytes(status == NO_FAILURE ? &packed : nullptr, step.peer);
-        } else {
-            std::string packed;
-            const bool received = receive_bytes(step.peer, packed);
-            if (!received) status = EXIT_OUT_OF_MEMORY;
-            if (status != NO_FAILURE) continue;
-            status = unless_out_of_memory([&] {
-                std::vector<Glyph> other;
-                unpack_glyphs(packed, other);
-                packed = {};
-                merge_smallest(candidates, std::move(other));
-                candidates.settle();
-            });
-        }
-    }
-    return agree(status);
 }

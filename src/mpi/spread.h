@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The glyphrank authors
-// A list's images spread over the processes of an MPI job, and their shortlists merged back.
+// A list's images spread over the processes of an MPI job.
 //
 // No process holds the whole list. A list that is a regular file every process can open is
 // read by all of them, in pieces (byte ranges) that process 0 hands out as processes become
 // free (hand_out.h). Any other list (a pipe) is read by process 0 and handed out in batches of
 // names, each name of a batch in the same way. Every process keeps its k + 1 smallest glyphs as
-// glyphrank does; a binomial tree of pairwise merges then brings the k + 1 smallest of all to
-// process 0. After every stage the processes agree on a status.
+// glyphrank does, for the selection (selection_rounds.h). After every stage the processes
+// agree on a status.
 #pragma once
 
 #include <chrono>
@@ -41,6 +41,3 @@ class ProgressLog {
 // one of the outputs; EXIT_OUT_OF_MEMORY where a process ran out.
 int add_list(const Job& job, const std::string& path, std::int32_t min_area,
              const OutputTargets& outputs, Shortlist& candidates, ProgressLog& progress);
-
-// Brings the k + 1 smallest glyphs of all processes to process 0; the status agreed on.
-int merge_candidates(const Job& job, Shortlist& candidates);

@@ -1,13 +1,9 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The glyphrank authors
-#include "mpi/merge.h"
+#include "mpi/packing.h"
 
 #include <cstdint>
 #include <utility>
-
-void merge_smallest(Shortlist& candidates, std::vector<Glyph> other) {
-    for (Glyph& glyph : other) candidates.add(std::move(glyph));
-}
 
 namespace {
 
@@ -69,18 +65,4 @@ std::string pack_names(const std::vector<std::string>& names) {
 
 bool unpack_names(std::string_view bytes, std::vector<std::string>& names) {
     return unpack(bytes, names, [](std::string name) { return name; });
-}
-
-std::vector<MergeStep> merge_schedule(int rank, int ranks) {
-    std::vector<MergeStep> steps;
-    for (std::int64_t step = 1; step < ranks; step *= 2) {
-        const int peer = static_cast<int>(rank % (2 * step) == step ? rank - step : rank + step);
-        if (peer < rank) {
-            steps.push_back({MergeStep::Send, peer});
-            break;
-        }
-        if (rank % (2 * step) == 0 && rank + step < ranks)
-            steps.push_back({MergeStep::Receive, peer});
-    }
-    return steps;
 }

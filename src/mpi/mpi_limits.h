@@ -1,0 +1,26 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The glyphrank authors
+// The limits of glyphrank-mpi, in one place, each with the reason for its value; the core's
+// are in glyphrank_limits.h.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+
+namespace mpi_limits {
+
+// The samples of a round of the selection, over all processes: enough that the splitters, two
+// standard deviations of the estimate either side of the rank sought (4 sqrt(4096) = 256
+// samples apart), keep about a sixteenth of the glyphs in play; few enough that process 0
+// sorts them in a moment, whatever the number of processes.
+inline constexpr std::uint64_t SELECTION_SAMPLES = 4096;
+inline constexpr double SELECTION_SPREAD = 2.0;
+// The processes send process 0 no more than this many bytes of sampled glyphs in a round, an
+// equal part each (but one glyph each at least): glyphs of huge boxes must not swell a round.
+inline constexpr std::size_t SELECTION_SAMPLE_BYTES = std::size_t{16} << 20;
+// The glyphs still in play are gathered at process 0 and ranked there once their codes hold
+// less than this: a few rounds less, and a few megabytes at process 0 at most.
+inline constexpr std::uint64_t SELECTION_GATHER_BYTES = std::uint64_t{4} << 20;
+
+}  // namespace mpi_limits
