@@ -49,6 +49,15 @@ int unless_out_of_memory(Work work) {
 // starts the text), except that a number beyond 32 bits saturates instead of being undefined.
 std::int32_t parse_int(const char* text);
 
+// Whether text is a whole number as a person writes it: blanks around it allowed, an optional
+// sign, then digits alone. parse_int reads more (text after the digits, or none at all).
+bool is_whole_number(const char* text);
+
+// The first of argv[from..argc) that is one of a program's own options: --NAME or --NAME=...
+// of long_options, or a dash and one of the letters of short_options. Null where none is.
+const char* option_among(int argc, char** argv, int from, const struct option* long_options,
+                         const char* short_options);
+
 // The positional arguments: LIST K MIN_AREA.
 struct Arguments {
     std::string list;

@@ -34,7 +34,7 @@ void ImageColor::read_pgm(std::istream& in) {
     in.get();  // the single white-space byte between the header and the raster
     if (!in) return;
     ink_.start(columns);
-    read_ink_bits(in, claimed, ink_, work_break_);
+    read_ink_bits(in, claimed, ink_, work_break_, raster_watch_);
 }
 
 ImageColor::Pixels ImageColor::create_box(const CompleteComponent& component) {

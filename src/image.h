@@ -97,6 +97,8 @@ class ImageColor {
 
     // Called now and then while each image is read and labeled, from now on (see WorkBreak).
     void set_work_break(WorkBreak work_break) { work_break_ = std::move(work_break); }
+    // Given the raster's bytes of each image as they are read, from now on.
+    void set_raster_watch(RasterWatch watch) { raster_watch_ = std::move(watch); }
 
   private:
     // bound_cuts: how many times the list was cut when bound became its bound, so that the
@@ -117,6 +119,7 @@ class ImageColor {
     InkBits ink_;
     Found found_;
     WorkBreak work_break_;
+    RasterWatch raster_watch_;
     Components components_;
     GlyphBuilder builder_;
     // The last order against the bound found for a component that fills its box: many do

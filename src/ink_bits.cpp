@@ -85,7 +85,8 @@ void Sse2Mask::scan(InkBits& bits, const std::uint8_t* bytes, std::int32_t count
 #endif
 
 template <class Mask>
-void read_with(std::istream& in, std::int64_t claimed, InkBits& bits, const WorkBreak& work_break) {
+void read_with(std::istream& in, std::int64_t claimed, InkBits& bits, const WorkBreak& work_break,
+               const RasterWatch& watch) {
     const std::int64_t capacity = std::min(claimed, CHUNK);
     // Value-initialised: the bytes past a short read are looked at, though never used. Room to
     // start a block-aligned buffer anywhere within a block.
@@ -103,6 +104,7 @@ void read_with(std::istream& in, std::int64_t claimed, InkBits& bits, const Work
     for (bool first = true; bits.bytes < claimed; first = false) {
         in.read(reinterpret_cast<char*>(chunk), std::min(wanted, claimed - bits.bytes));
         const std::int64_t count = in.gcount();
+        if (watch) watch(chunk, static_cast<std::size_t>(count));
         bits.reserve_bytes(count);
         // The chunk's pieces, each within a row.
         for (std::int64_t done = 0; done < count;) {
@@ -340,17 +342,17 @@ void InkBits::clear_long_bits(std::int64_t at, std::int64_t end) {
 }
 
 void read_ink_bits(std::istream& in, std::int64_t claimed, InkBits& bits,
-                   const WorkBreak& work_break) {
+                   const WorkBreak& work_break, const RasterWatch& watch) {
     switch (chosen_isa()) {
 #if defined(GLYPHRANK_HAS_AVX2)
         case Isa::Avx2:
-            return read_with<Avx2Mask>(in, claimed, bits, work_break);
+            return read_with<Avx2Mask>(in, claimed, bits, work_break, watch);
 #endif
 #if defined(GLYPHRANK_HAS_SSE2)
         case Isa::Sse2:
-            return read_with<Sse2Mask>(in, claimed, bits, work_break);
+            return read_with<Sse2Mask>(in, claimed, bits, work_break, watch);
 #endif
         default:
-            return read_with<PortableMask>(in, claimed, bits, work_break);
+            return read_with<PortableMask>(in, claimed, bits, work_break, watch);
     }
 }

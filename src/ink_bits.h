@@ -49,6 +49,9 @@ inline std::int64_t next_clear_bit(const std::uint64_t* words, std::int64_t at, 
 // of the raster read, a few hundred rows labeled): a driver that must answer other processes
 // while it works answers them there. Empty: no calls.
 using WorkBreak = std::function<void()>;
+// Called with the raster's bytes as they are read, a chunk at a time, for a program that looks
+// at more than the ink (glyphrank-show, for grey levels). Empty: no calls.
+using RasterWatch = std::function<void(const std::uint8_t* bytes, std::size_t count)>;
 
 // Ink pixels first..end - 1 of one row.
 struct RowRun {
@@ -180,6 +183,6 @@ class RowRuns {
 // Reads up to `claimed` raster bytes (rows of bits.width bytes) from the stream into bits,
 // which must be clear but for its width, one bit a byte, set for the byte 0. The bytes pass
 // through a small buffer that stays in cache. A raster cut short by the end of the file or a
-// read error ends where the bytes end. Calls work_break after every chunk.
+// read error ends where the bytes end. Calls watch with every chunk's bytes, then work_break.
 void read_ink_bits(std::istream& in, std::int64_t claimed, InkBits& bits,
-                   const WorkBreak& work_break);
+                   const WorkBreak& work_break, const RasterWatch& watch = {});

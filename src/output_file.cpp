@@ -128,7 +128,11 @@ bool StartDescriptors::contains(int fd) const {
 
 bool OutputFile::open() {
     int descriptor = -1;
-    if (!follow_links(path_, descriptor, target_)) return fail();
+    if (path_ == STANDARD_OUTPUT) {
+        descriptor = STDOUT_FILENO;
+    } else if (!follow_links(path_, descriptor, target_)) {
+        return fail();
+    }
     if (descriptor >= 0) {
         if (!started_.contains(descriptor)) {
             errno = EBADF;
@@ -234,6 +238,7 @@ bool OutputFile::fail() {
 }
 
 void OutputTargets::add(const std::string& path) {
+    if (path == OutputFile::STANDARD_OUTPUT) return;
     int descriptor = -1;
     std::string resolved;
     if (!follow_links(path, descriptor, resolved) || descriptor >= 0) return;

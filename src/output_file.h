@@ -14,16 +14,16 @@
 // not keep (one of another user's, which this user may write) is written in place instead, as
 // a redirection would.
 //
-// A name that resolves to one of the process's descriptors (/dev/stdout, /dev/fd/N,
-// /proc/self/fd/N, /proc/thread-self/fd/N, /proc/PID/fd/N, or a link to one of them) is
-// written straight to that descriptor, after what the program's streams hold: replacing the
-// file behind it would lose what was written there before. Only a descriptor that was open
-// when the program started counts (StartDescriptors): one that the program or a library (MPI,
-// for its own pipes) opened since is no place for an answer, and its name fails with EBADF,
-// as a shell's redirection from a descriptor that is not open would. So is a name that holds
-// anything but a regular file (a terminal, a FIFO, a device) written straight. Straight
-// writes and their close are checked. A program killed while it writes leaves the temporary
-// behind.
+// "-", as Unix tools take it, and a name that resolves to one of the process's descriptors
+// (/dev/stdout, /dev/fd/N, /proc/self/fd/N, /proc/thread-self/fd/N, /proc/PID/fd/N, or a link
+// to one of them) are written straight to that descriptor, after what the program's streams
+// hold: replacing the file behind it would lose what was written there before. Only a
+// descriptor that was open when the program started counts (StartDescriptors): one that the
+// program or a library (MPI, for its own pipes) opened since is no place for an answer, and
+// its name fails with EBADF, as a shell's redirection from a descriptor that is not open
+// would. So is a name that holds anything but a regular file (a terminal, a FIFO, a device)
+// written straight. Straight writes and their close are checked. A program killed while it
+// writes leaves the temporary behind.
 #pragma once
 
 #include <sys/types.h>
@@ -47,6 +47,9 @@ class StartDescriptors {
 
 class OutputFile {
   public:
+    // The name of standard output, as Unix tools take it where a file is asked for.
+    static constexpr const char* STANDARD_OUTPUT = "-";
+
     OutputFile(std::string path, const StartDescriptors& started)
         : path_(std::move(path)), started_(started) {}
     ~OutputFile() { discard(); }

@@ -272,10 +272,12 @@ TEST_P(Mpi, WritesTheAnswerIntoAFileWholeOrNotAtAll) {
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.out, "0\n");
 
-    // Wrong usage, silently with status 2: an unknown option, -o without its file. After the
-    // positional arguments an option is only one more argument, and ignored.
+    // Wrong usage, status 2: an unknown option, -o without its file, -o after the positional
+    // arguments.
     EXPECT_EQ(run_job({"-x", list, "1", "0"}).status, 2);
-    EXPECT_EQ(run_job({list, "1", "0", "-o"}).out, "0\n");
+    result = run_job({list, "1", "0", "-o"});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.out, "");
     result = run_job({"-o"});
     EXPECT_EQ(result.status, 2);
     EXPECT_EQ(result.out, "");
@@ -301,6 +303,93 @@ TEST_P(Mpi, HelpVersionAndProgressOnlyAsAsked) {
         << result.err;
     result = run_job({list, "2", "0"});
     EXPECT_EQ(result.err, "");
+}
+
+// Process 0, and it alone, says on standard error why the job failed or found no glyph, in
+// glyphrank-show's words, and the launcher no more than one line beside where told to be quiet;
+// a run that prints its line says nothing. K that is not a number is named; one of the options
+// after LIST K MIN_AREA is an error, other words there are ignored; - is standard input as LIST and
+// standard output as FILE.
+TEST_P(Mpi, ProcessZeroSaysWhy) {
+    const test::TempDir dir;
+    const std::string image = dir.write("a.pgm", test::dot_and_pair());
+    const std::string list = dir.write("list.txt", image);
+    const std::string missing = (dir.path() / "missing.txt").string();
+    const std::string folder = dir.path().string();
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::vector<std::string> told;  // the lines after "glyphrank-mpi: ", in order
+    };
+    const std::vector<Case> cases = {
+        {{"--bogus", list, "1", "0"}, 2, {"unknown option --bogus"}},
+        {{list, "1"}, 2, {"expected LIST K MIN_AREA"}},
+        {{missing, "1", "0"}, 2, {"cannot read " + missing + ": No such file or directory"}},
+        {{folder, "1", "0"}, 2, {"cannot read " + folder + ": Is a directory"}},
+        {{"-o", folder, list, "1", "0"}, 2, {"cannot write " + folder + ": Is a directory"}},
+        {{"-o", list, list, "1", "0"}, 2, {"cannot write " + list + ": it is the list"}},
+        {{"-o", image, list, "1", "0"},
+         2,
+         {"cannot write " + image + ": the list names it as an image"}},
+        {{list, "3", "0"},
+         1,
+         {"there is no glyph of rank 3: there are 2 glyphs of more than 0 pixels"}},
+        {{list, "0", "0"}, 1, {"there is no glyph of rank 0: ranks start at 1"}},
+        {{list, "ten", "0"},
+         1,
+         {"K 'ten' is not a whole number: it reads as 0, as glyphrank reads it",
+          "there is no glyph of rank 0: ranks start at 1"}},
+        {{list, "2", "0", "--progress"},
+         2,
+         {"--progress comes after LIST K MIN_AREA: options go before them"}},
+        {{list, "2", "0", "-o", "late.txt"},
+         2,
+         {"-o comes after LIST K MIN_AREA: options go before them"}},
+    };
+    // Open MPI's mpirun, unless told otherwise, answers a non-zero status with a banner and
+    // two seconds of waiting; -q and no wait to kill what has already ended are the least of
+    // it. srun --quiet adds a line of its own.
+    const bool by_srun = GetParam().launcher == Launcher::Srun;
+    const std::vector<std::string> quiet =
+        by_srun ? std::vector<std::string>{}
+                : std::vector<std::string>{"-q", "--mca", "odls_base_sigkill_timeout", "0"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.front() + " " + c.args.back());
+        const test::RunResult result = run_job(c.args, quiet);
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_EQ(result.out, "");
+        std::vector<std::string> told;
+        std::string rest;  // what else standard error holds
+        std::istringstream lines(result.err);
+        for (std::string line; std::getline(lines, line);) {
+            if (line.rfind("glyphrank-mpi: ", 0) == 0) {
+                told.push_back(line.substr(15));
+            } else if (!(by_srun && line.rfind("srun: error: ", 0) == 0 &&
+                         line.find(": task 0: Exited with exit code " + std::to_string(c.status)) !=
+                             std::string::npos)) {
+                rest += line + "\n";
+            }
+        }
+        EXPECT_EQ(told, c.told) << result.err;
+        const bool wrong_usage = c.told.front().find("option") != std::string::npos ||
+                                 c.told.front().rfind("expected", 0) == 0;
+        if (wrong_usage) {
+            EXPECT_EQ(rest,
+                      "Usage: glyphrank-mpi [OPTIONS] [--] LIST K MIN_AREA\n"
+                      "Try 'glyphrank-mpi --help' for more information.\n");
+        } else {
+            EXPECT_EQ(rest, "");
+        }
+    }
+    const test::RunResult ignored = run_job({list, "2", "0", "extra", "words"});
+    EXPECT_EQ(ignored.status, 0);
+    EXPECT_EQ(ignored.out, "00\n");
+    EXPECT_EQ(ignored.err, "");
+    test::RunOptions from_stdin = job_options(GetParam());
+    from_stdin.stdin_path = list;
+    const test::RunResult piped = test::run_glyphrank({"-o", "-", "-", "2", "0"}, from_stdin);
+    EXPECT_EQ(piped.status, 0);
+    EXPECT_EQ(piped.out, "00\n");
 }
 
 // "4", or "3x6" for 6 processes on 3 nodes.
@@ -609,7 +698,7 @@ TEST(MpiSelection, AgreesWithGlyphrankAtFiveToEightProcesses) {
 }
 
 // Started without a launcher, as a single process of its own, the program writes to its own
-// standard output: a reader that went away must give status 2, not SIGPIPE.
+// standard output: a reader that went away must give status 2, not SIGPIPE, and is told.
 TEST(MpiAlone, ReaderGoneExits2) {
     const test::TempDir dir;
     const std::string row = dir.write("row.pgm", test::pgm(200000, 1, std::string(200000, '\0')));
@@ -619,7 +708,7 @@ TEST(MpiAlone, ReaderGoneExits2) {
     const test::RunResult result =
         test::run_glyphrank({dir.write("list.txt", row), "1", "0"}, reader_gone);
     EXPECT_EQ(result.status, 2);
-    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.err, "glyphrank-mpi: cannot write standard output: Broken pipe\n");
 }
 
 // The cluster's nodes are hosts of their own to what runs on them, so that a job across them

@@ -145,6 +145,28 @@ TEST(OutputFile, ANameOfAnOpenDescriptorIsWrittenThroughIt) {
     EXPECT_EQ(error, EBADF);
 }
 
+// "-" is standard output, never a file of that name in the working directory.
+TEST(OutputFile, ADashIsStandardOutput) {
+    const test::TempDir dir;
+    const std::string path = dir.write("out", "before\n");
+    const fs::path was = fs::current_path();
+    fs::current_path(dir.path());
+    std::fflush(stdout);
+    const int saved = dup(STDOUT_FILENO);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND);
+    ASSERT_GE(saved, 0);
+    ASSERT_GE(fd, 0);
+    dup2(fd, STDOUT_FILENO);
+    ::close(fd);
+    const bool written = write_all("-", "answer\n");
+    dup2(saved, STDOUT_FILENO);
+    ::close(saved);
+    fs::current_path(was);
+    EXPECT_TRUE(written);
+    EXPECT_EQ(read_file(path), "before\nanswer\n");
+    EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"out"}));
+}
+
 // A descriptor that was not open when the program started (one a library opened for itself,
 // as MPI does) is no place for the answer: its name fails as a closed descriptor's does.
 TEST(OutputFile, ADescriptorOpenedSinceTheStartIsNotWritten) {

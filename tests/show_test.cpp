@@ -524,29 +524,46 @@ TEST(Show, ImagesThatAddNothingAreExplained) {
     struct Case {
         const char* name;
         std::string bytes;  // empty: no such file
-        std::string told;   // after "glyphrank-show: NAME"
+        std::string told;   // after "glyphrank-show: "; NAME its path, STEM that less its extension
+        bool converts;      // the command told makes of it a page with ink
     };
+    const std::string threshold = "pamthreshold -simple | pamtopnm | pbmtopgm 1 1 > STEM-bw.pgm";
     const Case cases[] = {
-        {"missing.pgm", "", "cannot open NAME: No such file or directory"},
+        {"missing.pgm", "", "cannot open NAME: No such file or directory", false},
         {"bitmap.pbm", "P4\n8 1\n\xff"s,
-         "NAME: a PBM bitmap, which gives no pixels; convert it: "
-         "pbmtopgm 1 1 NAME > NAME.pgm"},
-        {"plain.pbm", "P1\n2 1\n1 0\n", "NAME: a PBM bitmap, read as bytes"},
+         "NAME: a PBM bitmap, which gives no pixels; convert it: pbmtopgm 1 1 NAME > STEM-bw.pgm",
+         true},
+        {"plain.pbm", "P1\n2 1\n1 0\n", "NAME: a PBM bitmap, read as bytes", false},
         {"plain.pgm", "P2\n2 1\n255\n0 255\n",
-         "NAME: a plain PGM (P2), read as bytes; convert it: pamdepth 255 NAME > NAME-p5.pgm"},
-        {"colour.ppm", "P6\n1 1\n255\n\0\0\0"s, "NAME: a colour image, read as bytes"},
-        {"plain.ppm", "P3\n1 1\n255\n0 0 0\n", "NAME: a colour image"},
-        {"sizeless.pgm", "P5\n0 0\n255\n", "NAME: a raw PGM (P5) whose header gives no size"},
+         "NAME: a plain PGM (P2), read as bytes; convert it: pamdepth 255 NAME | " + threshold,
+         true},
+        {"colour.ppm", "P6\n1 1\n255\n\0\0\0"s, "NAME: a colour image, read as bytes", true},
+        {"plain.ppm", "P3\n1 1\n255\n0 0 0\n", "NAME: a colour image", true},
+        {"sizeless.pgm", "P5\n0 0\n255\n", "NAME: a raw PGM (P5) whose header gives no size",
+         false},
         {"comment.pgm", "P5\n# scanner\n2 1\n255\n\0\0"s,
-         "NAME: a PGM with a comment in its header"},
+         "NAME: a PGM with a comment in its header, which gives no pixels; convert it: pamdepth "
+         "255 NAME | " +
+             threshold,
+         true},
         {"image.png", "\x89PNG\r\n\x1a\n\0\0\0\rIHDR"s,
-         "NAME: a PNG image, which gives no pixels; "
-         "convert it: pngtopnm NAME"},
-        {"scan.tif", "II*\0\x08\0\0\0"s, "NAME: a TIFF image"},
+         "NAME: a PNG image, which gives no pixels; convert it: pngtopnm NAME | ppmtopgm | " +
+             threshold,
+         false},
+        {"scan.tif", "II*\0\x08\0\0\0"s, "NAME: a TIFF image", false},
         {"grey.pgm", test::pgm(2, 1, "\x10\x80"),
-         "NAME: no pixel is ink (0); threshold it: "
-         "pamthreshold -simple NAME"},
-        {"deep.pgm", "P5\n2 1\n65535\n\0\0\xff\xff"s, "NAME: 16-bit samples (maximum value 65535)"},
+         "NAME: grey levels (pixels neither 0 nor 255), which count as background: only 0 is "
+         "ink; threshold it: pamthreshold -simple NAME | pamtopnm | pbmtopgm 1 1 > STEM-bw.pgm",
+         true},
+        {"grey_and_ink.pgm", test::pgm(2, 1, std::string("\0\x80", 2)),
+         "NAME: grey levels (pixels neither 0 nor 255)", true},
+        {"blank.pgm", test::pgm(2, 1, "\xff\xff"), "NAME: a blank page: no pixel is ink (0)",
+         false},
+        {"deep.pgm", "P5\n2 1\n65535\n\0\0\xff\xff"s,
+         "NAME: 16-bit samples (maximum value 65535) are read a byte a pixel; convert it: pamdepth "
+         "255 NAME | " +
+             threshold,
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -557,12 +574,30 @@ TEST(Show, ImagesThatAddNothingAreExplained) {
         const test::RunResult line = test::run_glyphrank({list, "1", "0"});
         EXPECT_EQ(shown.status, line.status);
         std::string told = c.told;
-        for (std::size_t at = told.find("NAME"); at != std::string::npos;
-             at = told.find("NAME", at)) {
-            told.replace(at, 4, path);
+        const std::string stem = path.substr(0, path.rfind('.'));
+        for (const auto& [word, by] : {std::pair{"NAME", path}, std::pair{"STEM", stem}}) {
+            for (std::size_t at = told.find(word); at != std::string::npos;
+                 at = told.find(word, at + by.size())) {
+                told.replace(at, 4, by);
+            }
         }
         EXPECT_EQ(shown.err.rfind("glyphrank-show: " + told, 0), 0u) << shown.err;
         EXPECT_EQ(std::count(shown.err.begin(), shown.err.end(), '\n'), 1) << shown.err;
+        if (!c.converts) continue;
+        // The advice, run as told, leads to a page with ink that needs no more advice.
+        const std::size_t at = shown.err.find("; convert it: ") != std::string::npos
+                                   ? shown.err.find("; convert it: ") + 14
+                                   : shown.err.find("; threshold it: ") + 16;
+        ASSERT_LT(at, shown.err.size());
+        test::RunOptions shell;
+        shell.program = "/bin/sh";
+        const test::RunResult converted =
+            test::run_glyphrank({"-c", shown.err.substr(at, shown.err.size() - at - 1)}, shell);
+        ASSERT_EQ(converted.status, 0) << converted.err;
+        const test::RunResult again =
+            run_show({"--no-picture", dir.write("converted.txt", stem + "-bw.pgm"), "1", "0"});
+        EXPECT_EQ(again.status, 0);
+        EXPECT_EQ(again.err, "");
     }
     // Five that cannot be opened: three told, two summed up.
     std::string names;
@@ -575,6 +610,28 @@ TEST(Show, ImagesThatAddNothingAreExplained) {
     EXPECT_NE(shown.err.find("glyphrank-show: and 2 more images that cannot be opened\n"),
               std::string::npos)
         << shown.err;
+}
+
+// A name the shell would take apart is quoted in the commands told, so that they can be pasted
+// as they stand.
+TEST(Show, NamesInCommandsAreQuotedForTheShell) {
+    const test::TempDir dir;
+    const std::string name = "it's$HOME;x.pgm";
+    dir.write(name, test::pgm(2, 1, "\x10\x80"));
+    test::RunOptions here;
+    here.cwd = dir.path().string();
+    const test::RunResult shown =
+        run_show({"--no-picture", dir.write("list.txt", name + "\n"), "1", "0"}, here);
+    EXPECT_EQ(shown.status, 1);
+    const std::string command =
+        "pamthreshold -simple 'it'\\''s$HOME;x.pgm' | pamtopnm | pbmtopgm 1 1 > "
+        "'it'\\''s$HOME;x-bw.pgm'";
+    EXPECT_NE(shown.err.find("; threshold it: " + command + "\n"), std::string::npos) << shown.err;
+    test::RunOptions shell;
+    shell.program = "/bin/sh";
+    shell.cwd = dir.path().string();
+    ASSERT_EQ(test::run_glyphrank({"-c", command}, shell).status, 0);
+    EXPECT_TRUE(fs::exists(dir.path() / "it's$HOME;x-bw.pgm"));
 }
 
 // --stats tells the counts after the answer; with no glyph of rank K the count of glyphs is
@@ -648,6 +705,58 @@ TEST(Show, LargeBoxesAreNotDrawnInTextUnlessAsked) {
     shown = parse(run_show({"--no-picture", list, "1", "0"}).out);
     EXPECT_EQ(shown.header.size(), 6u);
     EXPECT_TRUE(shown.picture.empty());
+}
+
+// One of the program's own options after LIST K MIN_AREA is wrong usage, with nothing written;
+// other words there are ignored, as glyphrank ignores them. K or MIN_AREA that is not a whole
+// number is named, and read as glyphrank reads it. - is standard input as LIST and standard
+// output as FILE, never a file of that name.
+TEST(Show, WordsAfterTheArgumentsNumbersAndDashes) {
+    const test::TempDir dir;
+    const std::string list = dir.write("list.txt", dir.write("a.pgm", test::dot_and_pair()));
+    const std::string answer = run_show({list, "2", "0"}).out;
+    ASSERT_EQ(answer.rfind(dir.path().string() + "/a.pgm\t", 0), 0u) << answer;
+    test::RunOptions here;
+    here.cwd = dir.path().string();
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string err;
+    };
+    const std::string late = " comes after LIST K MIN_AREA: options go before them\n";
+    const std::string usage =
+        "Usage: glyphrank-show [OPTIONS] LIST K MIN_AREA\n"
+        "Try 'glyphrank-show --help' for more information.\n";
+    const std::vector<Case> cases = {
+        {{list, "2", "0", "--stats"}, 2, "glyphrank-show: --stats" + late + usage},
+        {{list, "2", "0", "--pbm=late.pbm"}, 2, "glyphrank-show: --pbm=late.pbm" + late + usage},
+        {{list, "2", "0", "extra", "-h"}, 2, "glyphrank-show: -h" + late + usage},
+        {{list, "2", "0", "extra", "words"}, 0, ""},
+        {{list, " 2 ", "+0"}, 0, ""},
+        {{list, "2", "0x"},
+         0,
+         "glyphrank-show: MIN_AREA '0x' is not a whole number: it reads as 0, as glyphrank reads "
+         "it\n"},
+        {{list, "ten", "0"},
+         1,
+         "glyphrank-show: K 'ten' is not a whole number: it reads as 0, as glyphrank reads it\n"
+         "glyphrank-show: there is no glyph of rank 0: ranks start at 1\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[1] + " " + c.args[2] + " " + c.args.back());
+        const test::RunResult result = run_show(c.args, here);
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_EQ(result.out, c.status == 0 ? answer : "");
+        EXPECT_EQ(result.err, c.err);
+    }
+    EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"a.pgm", "list.txt"}));
+
+    test::RunOptions piped = here;
+    piped.stdin_path = list;
+    const test::RunResult result = run_show({"--pbm", "-", "-", "2", "0"}, piped);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, "P4\n1 2\n\x80\x80" + answer);
+    EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"a.pgm", "list.txt"}));
 }
 
 TEST(Show, UsageAndHelp) {

@@ -3,15 +3,19 @@
 // glyphrank-mpi [OPTIONS] LIST K MIN_AREA, started by mpirun or srun: the run of glyphrank
 // spread over the processes of an MPI job (spread.h), with the same line and the same exit
 // status. Only once every process has finished its work does process 0 write the line: to
-// standard output, or with -o into FILE, whole or not at all. All processes return the status
-// process 0 reached.
+// standard output, or with -o into FILE, whole or not at all. Process 0 alone says why on
+// standard error and returns the status; the others return 0, so that a launcher names the
+// one process that carries it.
 
 #include <getopt.h>
 #include <mpi.h>
 
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
+#include "diagnostics.h"
 #include "driver.h"
 #include "mpi/messages.h"
 #include "mpi/selection_rounds.h"
@@ -44,56 +48,83 @@ struct Options {
     bool progress = false;
 };
 
-// [OPTIONS] [--] LIST K MIN_AREA: options come first. -1 to go on, or the status to exit with.
-// Wrong usage is not told: the program writes nothing to standard error unless asked. Help and
-// the version are printed by process 0 alone.
-int parse_options(int argc, char** argv, const Job& job, Options& options) {
-    enum { PROGRESS = 1, VERSION };
-    static const option long_options[] = {{"output", required_argument, nullptr, 'o'},
-                                          {"progress", no_argument, nullptr, PROGRESS},
-                                          {"help", no_argument, nullptr, 'h'},
-                                          {"version", no_argument, nullptr, VERSION},
-                                          {nullptr, 0, nullptr, 0}};
+const option LONG_OPTIONS[] = {{"output", required_argument, nullptr, 'o'},
+                               {"progress", no_argument, nullptr, 'p'},
+                               {"help", no_argument, nullptr, 'h'},
+                               {"version", no_argument, nullptr, 'v'},
+                               {nullptr, 0, nullptr, 0}};
+// "+": options stop at the first word that is none; ":": a missing argument told apart.
+constexpr const char* SHORT_OPTIONS = "+:o:h";
+
+// Help or the version, printed by process 0 alone; the status of its write, agreed.
+int print_from_0(const Job& job, const char* text) {
+    int status = EXIT_PRINTED;
+    if (job.rank == 0) {
+        std::fputs(text, stdout);
+        if (std::fflush(stdout) != 0) status = EXIT_TROUBLE;
+    }
+    MPI_Bcast(&status, 1, MPI_INT, 0, MPI_COMM_WORLD);
+    return status;
+}
+
+// [OPTIONS] [--] LIST K MIN_AREA: options come first, as K and MIN_AREA may be negative
+// numbers. -1 to go on, or the status to exit with; every process parses the same words.
+int parse_options(int argc, char** argv, const Job& job, const Diagnostics& tell,
+                  Options& options) {
     opterr = 0;
-    for (int c; (c = getopt_long(argc, argv, "+o:h", long_options, nullptr)) != -1;) {
+    for (int c; (c = getopt_long(argc, argv, SHORT_OPTIONS, LONG_OPTIONS, nullptr)) != -1;) {
         switch (c) {
             case 'o':
                 options.output = optarg;
                 options.to_file = true;
                 break;
-            case PROGRESS:
+            case 'p':
                 options.progress = true;
                 break;
             case 'h':
-            case VERSION: {
-                int status = EXIT_PRINTED;
-                if (job.rank == 0) {
-                    if (c == 'h') {
-                        std::fputs(USAGE, stdout);
-                    } else {
-                        std::printf("glyphrank-mpi %s\n", GLYPHRANK_VERSION);
-                    }
-                    if (std::fflush(stdout) != 0) status = EXIT_TROUBLE;
-                }
-                MPI_Bcast(&status, 1, MPI_INT, 0, MPI_COMM_WORLD);
-                return status;
-            }
+                return print_from_0(job, USAGE);
+            case 'v':
+                return print_from_0(job, "glyphrank-mpi " GLYPHRANK_VERSION "\n");
+            case ':':
+                return tell.usage_error(std::string("option ") + argv[optind - 1] +
+                                        " wants an argument");
             default:
-                return EXIT_TROUBLE;
+                return tell.usage_error(std::string("unknown option ") + argv[optind - 1]);
         }
     }
-    return parse_arguments(argc, argv, optind, options.arguments) ? -1 : EXIT_TROUBLE;
+    if (!parse_arguments(argc, argv, optind, options.arguments)) {
+        return tell.usage_error("expected LIST K MIN_AREA");
+    }
+    if (const char* late = option_among(argc, argv, optind + 3, LONG_OPTIONS, SHORT_OPTIONS)) {
+        return tell.usage_error(std::string(late) +
+                                " comes after LIST K MIN_AREA: options go before them");
+    }
+    tell.note_number("K", argv[optind + 1], options.arguments.rank);
+    tell.note_number("MIN_AREA", argv[optind + 2], options.arguments.min_area);
+    if (options.arguments.list == "-") options.arguments.list = "/dev/stdin";
+    return -1;
 }
 
 // Writes the line where the options say: standard output, or FILE whole or not at all.
-int write_answer(const Glyph& glyph, const Options& options) {
-    if (!options.to_file) return glyph.write_line(stdout) ? EXIT_PRINTED : EXIT_TROUBLE;
+int write_answer(const Glyph& glyph, const Options& options, const Diagnostics& tell) {
+    if (!options.to_file) {
+        return glyph.write_line(stdout) ? EXIT_PRINTED
+                                        : tell.cannot_write("standard output", errno);
+    }
     OutputFile file(options.output, options.started);
     const bool written = file.write_whole([&](std::FILE* out) { return glyph.write_line(out); });
-    return written ? EXIT_PRINTED : EXIT_TROUBLE;
+    return written ? EXIT_PRINTED : tell.cannot_write(options.output, file.error());
 }
 
-int print_glyph_of_rank(const Job& job, const Options& options) {
+// Why the list could not be added, told.
+int tell_list_trouble(int status, const ListTrouble& trouble, const Options& options,
+                      const Diagnostics& tell) {
+    if (status == EXIT_OUT_OF_MEMORY) return tell.out_of_memory();
+    if (trouble.clash) return tell.refuse_output(options.output, "the list names it as an image");
+    return tell.cannot_read(options.arguments.list, trouble.error != 0 ? trouble.error : EIO);
+}
+
+int print_glyph_of_rank(const Job& job, const Options& options, const Diagnostics& tell) {
     const Arguments& arguments = options.arguments;
     Shortlist candidates(arguments.k());
     ProgressLog progress(job, options.progress);
@@ -102,20 +133,39 @@ int print_glyph_of_rank(const Job& job, const Options& options) {
     if (options.to_file) outputs.add(options.output);
     if (agree(outputs.clashing_with(arguments.list) != nullptr ? EXIT_TROUBLE : NO_FAILURE) !=
         NO_FAILURE) {
-        return EXIT_TROUBLE;
+        return tell.refuse_output(options.output, "it is the list");
     }
+    ListTrouble trouble;
     const int added =
-        add_list(job, arguments.list, arguments.min_area, outputs, candidates, progress);
-    if (added != NO_FAILURE) return added;
+        add_list(job, arguments.list, arguments.min_area, outputs, candidates, progress, trouble);
+    if (added != NO_FAILURE) return tell_list_trouble(added, trouble, options, tell);
     // Past the selection's first agreement every process has finished its work: only then
     // may the line appear.
     Glyph glyph;
-    const int selected = select_glyph_of_rank(job, candidates, glyph);
-    if (selected != NO_FAILURE) return selected;
+    std::uint64_t glyphs = 0;
+    const int selected = select_glyph_of_rank(job, candidates, glyph, glyphs);
+    if (selected == EXIT_NO_GLYPH) {
+        return tell.no_glyph(arguments.rank, static_cast<std::int64_t>(glyphs), arguments.min_area);
+    }
+    if (selected != NO_FAILURE) return tell.out_of_memory();
     int status = EXIT_PRINTED;
-    if (job.rank == 0) status = write_answer(glyph, options);
+    if (job.rank == 0) status = write_answer(glyph, options, tell);
     MPI_Bcast(&status, 1, MPI_INT, 0, MPI_COMM_WORLD);
     return status;
+}
+
+// The status the job ends with, agreed by every process: process 0 returns it, so that the
+// launcher, which reports each process that ends with another status than 0, names one.
+int run(const Job& job, int argc, char** argv, const StartDescriptors& started) {
+    const Diagnostics tell("glyphrank-mpi", "Usage: glyphrank-mpi [OPTIONS] [--] LIST K MIN_AREA",
+                           job.rank == 0);
+    Options options;
+    options.started = started;
+    const int usage = parse_options(argc, argv, job, tell, options);
+    if (usage >= 0) return usage;
+    if (!options.arguments.has_rank()) return tell.no_rank(options.arguments.rank);
+    ignore_output_signals();
+    return print_glyph_of_rank(job, options, tell);
 }
 
 }  // namespace
@@ -124,11 +174,6 @@ int main(int argc, char** argv) {
     // Before MPI opens descriptors of its own.
     const StartDescriptors started = StartDescriptors::now();
     const MpiSession mpi(argc, argv);
-    Options options;
-    options.started = started;
-    const int usage = parse_options(argc, argv, mpi.job(), options);
-    if (usage >= 0) return usage;
-    if (!options.arguments.has_rank()) return EXIT_NO_GLYPH;
-    ignore_output_signals();
-    return print_glyph_of_rank(mpi.job(), options);
+    const int status = run(mpi.job(), argc, argv, started);
+    return mpi.job().rank == 0 ? status : NO_FAILURE;
 }

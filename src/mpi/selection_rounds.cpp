@@ -119,10 +119,13 @@ bool share_splitters(const Job& job, const Share& share, std::uint64_t total, st
 
 }  // namespace
 
-int select_glyph_of_rank(const Job& job, Shortlist& candidates, Glyph& glyph) {
+int select_glyph_of_rank(const Job& job, Shortlist& candidates, Glyph& glyph,
+                         std::uint64_t& glyphs) {
     Share share(candidates.release());
     std::uint64_t rank = static_cast<std::uint64_t>(candidates.k());
     std::uint64_t total = sum(share.size());
+    // Fewer glyphs than k + 1: no process had more to cut, so they are all here.
+    glyphs = total;
     if (rank >= total) return EXIT_NO_GLYPH;
     bool single = false;
     for (std::uint64_t round = 0;; ++round) {

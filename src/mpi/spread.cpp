@@ -5,6 +5,7 @@
 #include <mpi.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <optional>
@@ -28,20 +29,21 @@ class PieceNames {
     bool next() {
         for (;;) {
             if (reader_ && reader_->next()) return true;
-            if (reader_ && reader_->failed()) failed_ = true;
+            if (reader_ && reader_->failed()) error_ = reader_->error();
             const HandOut::Piece piece = pieces_.take();
             if (piece.begin >= piece.end) return false;
             reader_.emplace(list_, piece.begin, piece.end);
         }
     }
     const std::string& name() const { return reader_->name(); }
-    bool failed() const { return failed_; }
+    // The errno of a piece that could not be read; 0 where none.
+    int error() const { return error_; }
 
   private:
     HandOut& pieces_;
     std::filebuf& list_;
     std::optional<ListReader> reader_;
-    bool failed_ = false;
+    int error_ = 0;
 };
 
 // The names of a batch that this process takes.
@@ -111,7 +113,8 @@ bool open_list_in_pieces(const Job& job, const std::string& path, std::filebuf& 
 
 // Every process takes pieces of the list as it becomes free and adds their images.
 int add_pieces(const Job& job, std::filebuf& list, std::int64_t bytes, std::int32_t min_area,
-               const OutputTargets& outputs, Shortlist& candidates, ProgressLog& progress) {
+               const OutputTargets& outputs, Shortlist& candidates, ProgressLog& progress,
+               ListTrouble& trouble) {
     PieceSchedule schedule(bytes, job.ranks, limits::LIST_PIECE);
     std::int64_t images = 0;
     HandOut pieces(
@@ -134,7 +137,8 @@ int add_pieces(const Job& job, std::filebuf& list, std::int64_t bytes, std::int3
     });
     pieces.end_round();
     progress.done(pieces.images_done());
-    if (status == NO_FAILURE && (names.failed() || clashed)) status = EXIT_TROUBLE;
+    trouble = {names.error(), clashed};
+    if (status == NO_FAILURE && (trouble.error != 0 || clashed)) status = EXIT_TROUBLE;
     return agree(status);
 }
 
@@ -149,71 +153,111 @@ std::string read_batch(ListReader& names) {
     return pack_names(batch);
 }
 
+// Process 0's next batch of the list, packed; the status of its read, which every process
+// learns, and why where it failed.
+int read_batch_at_0(const Job& job, const std::ifstream& list, ListReader& names,
+                    std::string& packed, ListTrouble& trouble) {
+    int status = NO_FAILURE;
+    if (job.rank == 0) {
+        if (!list.is_open()) {
+            status = EXIT_TROUBLE;
+        } else {
+            status = unless_out_of_memory([&] { packed = read_batch(names); });
+            if (status == NO_FAILURE && names.failed()) {
+                status = EXIT_TROUBLE;
+                trouble.error = names.error();
+            }
+        }
+    }
+    MPI_Bcast(&status, 1, MPI_INT, 0, MPI_COMM_WORLD);
+    return status;
+}
+
+// Process 0's batch on every process: NO_FAILURE, or EXIT_OUT_OF_MEMORY where a process cannot
+// hold it.
+int share_batch(const Job& job, std::string& packed, std::vector<std::string>& batch) {
+    if (!broadcast_bytes(job.rank, packed, true) ||
+        unless_out_of_memory([&] { unpack_names(packed, batch); }) != NO_FAILURE) {
+        return EXIT_OUT_OF_MEMORY;
+    }
+    return NO_FAILURE;
+}
+
+// What every process holds while it adds the batches of a list.
+struct Batches {
+    const Job& job;
+    std::int32_t min_area;
+    const OutputTargets& outputs;
+    PlainCandidates plain;
+    ProgressLog& progress;
+    ImageColor image{};
+    std::int64_t images = 0;  // done by this process
+    std::int64_t handed = 0;  // names of earlier batches
+    std::int64_t done = 0;    // process 0: done by all, as last told
+    bool clashed = false;
+};
+
+// Every process takes names of the batch, one at a time, as it becomes free, and adds their
+// images; the status agreed on.
+int add_batch(Batches& run, const std::vector<std::string>& batch, int status) {
+    const auto count = static_cast<std::int64_t>(batch.size());
+    std::int64_t next = 0;
+    HandOut names(
+        run.job.rank, run.job.ranks,
+        [&]() -> HandOut::Piece {  // a piece is one name of the batch: [i, i + 1)
+            if (next >= count) return {count, count};
+            ++next;
+            return {next - 1, next};
+        },
+        run.images);
+    const auto report = [&] {
+        run.progress.now(std::to_string(run.handed + next) + " names", names.images_done());
+    };
+    run.image.set_work_break([&] {
+        names.serve();
+        report();
+    });
+    if (status == NO_FAILURE) {
+        BatchNames taken(names, batch);
+        status = unless_out_of_memory([&] {
+            add_images(taken, run.image, run.plain, run.min_area,
+                       Serving{names, run.images, run.outputs, run.clashed, report});
+        });
+        if (status == NO_FAILURE && run.clashed) status = EXIT_TROUBLE;
+    }
+    names.end_round();
+    run.handed += count;
+    run.done = names.images_done();
+    run.image.set_work_break({});
+    return agree(status);
+}
+
 // Process 0 reads the list and hands its names out in batches; every process takes names of
 // each batch as it becomes free and adds their images. Process 0 says first whether it has a
 // batch at all.
 int add_batches(const Job& job, const std::string& path, std::int32_t min_area,
-                const OutputTargets& outputs, Shortlist& candidates, ProgressLog& progress) {
+                const OutputTargets& outputs, Shortlist& candidates, ProgressLog& progress,
+                ListTrouble& trouble) {
     std::ifstream list;
-    if (job.rank == 0) list.open(path);
+    if (job.rank == 0) {
+        errno = 0;
+        list.open(path);
+        if (!list.is_open()) trouble.error = errno != 0 ? errno : ENOENT;
+    }
     ListReader names(*list.rdbuf());
-    ImageColor image;
-    PlainCandidates plain(candidates);
-    std::int64_t images = 0;
-    std::int64_t handed = 0;  // names of earlier batches
-    std::int64_t done = 0;
-    bool clashed = false;
-    for (;;) {
+    Batches run{job, min_area, outputs, PlainCandidates(candidates), progress};
+    for (bool last = false; !last;) {
         std::string packed;
-        int status = NO_FAILURE;
-        if (job.rank == 0) {
-            status = !list.is_open() ? EXIT_TROUBLE
-                                     : unless_out_of_memory([&] { packed = read_batch(names); });
-            if (status == NO_FAILURE && names.failed()) status = EXIT_TROUBLE;
-        }
-        MPI_Bcast(&status, 1, MPI_INT, 0, MPI_COMM_WORLD);
+        int status = read_batch_at_0(job, list, names, packed, trouble);
         if (status != NO_FAILURE) return status;
         std::vector<std::string> batch;
-        if (!broadcast_bytes(job.rank, packed, true) ||
-            unless_out_of_memory([&] { unpack_names(packed, batch); }) != NO_FAILURE) {
-            status = EXIT_OUT_OF_MEMORY;
-        }
-        const bool last = batch.empty();
-        // A piece is one name of the batch: [i, i + 1).
-        const auto count = static_cast<std::int64_t>(batch.size());
-        std::int64_t next = 0;
-        HandOut names_of_batch(
-            job.rank, job.ranks,
-            [&]() -> HandOut::Piece {
-                if (next >= count) return {count, count};
-                ++next;
-                return {next - 1, next};
-            },
-            images);
-        const auto report = [&] {
-            progress.now(std::to_string(handed + next) + " names", names_of_batch.images_done());
-        };
-        image.set_work_break([&] {
-            names_of_batch.serve();
-            report();
-        });
-        if (status == NO_FAILURE) {
-            BatchNames taken(names_of_batch, batch);
-            status = unless_out_of_memory([&] {
-                add_images(taken, image, plain, min_area,
-                           Serving{names_of_batch, images, outputs, clashed, report});
-            });
-            if (status == NO_FAILURE && clashed) status = EXIT_TROUBLE;
-        }
-        names_of_batch.end_round();
-        handed += count;
-        done = names_of_batch.images_done();
-        image.set_work_break({});
-        status = agree(status);
+        status = share_batch(job, packed, batch);
+        last = batch.empty();
+        status = add_batch(run, batch, status);
+        if (run.clashed) trouble.clash = true;
         if (status != NO_FAILURE) return status;
-        if (last) break;
     }
-    progress.done(done);
+    progress.done(run.done);
     return agree(unless_out_of_memory([&] { candidates.settle(); }));
 }
 
@@ -241,10 +285,17 @@ void ProgressLog::done(std::int64_t images) {
 }
 
 int add_list(const Job& job, const std::string& path, std::int32_t min_area,
-             const OutputTargets& outputs, Shortlist& candidates, ProgressLog& progress) {
+             const OutputTargets& outputs, Shortlist& candidates, ProgressLog& progress,
+             ListTrouble& trouble) {
     std::filebuf list;
     std::int64_t bytes = 0;
-    return open_list_in_pieces(job, path, list, bytes)
-               ? add_pieces(job, list, bytes, min_area, outputs, candidates, progress)
-               : add_batches(job, path, min_area, outputs, candidates, progress);
+    const int status =
+        open_list_in_pieces(job, path, list, bytes)
+            ? add_pieces(job, list, bytes, min_area, outputs, candidates, progress, trouble)
+            : add_batches(job, path, min_area, outputs, candidates, progress, trouble);
+    // Why, where it failed: process 0 tells it, whichever process met it.
+    int why[2] = {trouble.error, trouble.clash ? 1 : 0};
+    MPI_Allreduce(MPI_IN_PLACE, why, 2, MPI_INT, MPI_MAX, MPI_COMM_WORLD);
+    trouble = {why[0], why[1] != 0};
+    return status;
 }

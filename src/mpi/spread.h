@@ -35,9 +35,17 @@ class ProgressLog {
     std::chrono::steady_clock::time_point shown_ = start_;
 };
 
+// Why adding a list failed, as every process knows it: the errno of a list that could not be
+// opened or read, where one did; whether an image of the list is an output.
+struct ListTrouble {
+    int error = 0;
+    bool clash = false;
+};
+
 // Adds the images of the list at path to the processes' candidates, each process taking pieces
 // of it as it becomes free, and ranks what each holds. Returns the status all processes agree
 // on: NO_FAILURE; EXIT_TROUBLE where the list could not be opened or read, or where an image is
-// one of the outputs; EXIT_OUT_OF_MEMORY where a process ran out.
+// one of the outputs (trouble tells which); EXIT_OUT_OF_MEMORY where a process ran out.
 int add_list(const Job& job, const std::string& path, std::int32_t min_area,
-             const OutputTargets& outputs, Shortlist& candidates, ProgressLog& progress);
+             const OutputTargets& outputs, Shortlist& candidates, ProgressLog& progress,
+             ListTrouble& trouble);

@@ -23,6 +23,7 @@
 #include <memory>
 #include <string>
 
+#include "diagnostics.h"
 #include "driver.h"
 #include "glyphrank_limits.h"
 #include "list.h"
@@ -60,9 +61,8 @@ Exit status: 0 shown, 1 no glyph of rank K, 2 wrong usage, a list that cannot be
 file not written, 3 out of memory.
 )";
 
-constexpr const char* SHORT_USAGE = R"(Usage: glyphrank-show [OPTIONS] LIST K MIN_AREA
-Try 'glyphrank-show --help' for more information.
-)";
+// What the program says on standard error.
+const Diagnostics tell(PROGRAM, "Usage: glyphrank-show [OPTIONS] LIST K MIN_AREA", true);
 
 struct Options {
     Arguments arguments;
@@ -75,12 +75,6 @@ struct Options {
     bool stats = false;
 };
 
-int usage_error(const std::string& what) {
-    std::fprintf(stderr, "%s: %s\n", PROGRAM, what.c_str());
-    std::fputs(SHORT_USAGE, stderr);
-    return EXIT_TROUBLE;
-}
-
 // A whole number from least to most from an option's argument; false for anything else.
 bool whole_number(const char* text, std::int32_t least, std::int32_t most, std::int32_t& number) {
     char* end = nullptr;
@@ -91,86 +85,85 @@ bool whole_number(const char* text, std::int32_t least, std::int32_t most, std::
     return true;
 }
 
-// 0 to go on, or the status to exit with. The messages name the program as all others do.
-int parse_options(int argc, char** argv, Options& options) {
-    enum { PBM = 1, PNG, PAGE_PNG, SCALE, MARGIN, NO_PICTURE, STATS, VERSION };
-    static const option long_options[] = {{"pbm", required_argument, nullptr, PBM},
-                                          {"png", required_argument, nullptr, PNG},
-                                          {"page-png", required_argument, nullptr, PAGE_PNG},
-                                          {"scale", required_argument, nullptr, SCALE},
-                                          {"margin", required_argument, nullptr, MARGIN},
-                                          {"no-picture", no_argument, nullptr, NO_PICTURE},
-                                          {"stats", no_argument, nullptr, STATS},
-                                          {"help", no_argument, nullptr, 'h'},
-                                          {"version", no_argument, nullptr, VERSION},
-                                          {nullptr, 0, nullptr, 0}};
-    opterr = 0;
-    // Options come first: K and MIN_AREA may be negative numbers.
-    for (int c; (c = getopt_long(argc, argv, "+:h", long_options, nullptr)) != -1;) {
-        switch (c) {
-            case PBM:
-                options.pbm = optarg;
-                break;
-            case PNG:
-                options.png = optarg;
-                break;
-            case PAGE_PNG:
-                options.page_png = optarg;
-                break;
-            case SCALE:
-                if (!whole_number(optarg, 1, limits::MAX_CROP_SCALE, options.view.scale)) {
-                    return usage_error("--scale wants a whole number from 1 to " +
-                                       std::to_string(limits::MAX_CROP_SCALE) + ", not '" + optarg +
-                                       "'");
-                }
-                break;
-            case MARGIN:
-                if (!whole_number(optarg, 0, INT32_MAX, options.view.margin)) {
-                    return usage_error(
-                        std::string("--margin wants a whole number of pixels, not '") + optarg +
-                        "'");
-                }
-                break;
-            case NO_PICTURE:
-                options.picture = false;
-                break;
-            case STATS:
-                options.stats = true;
-                break;
-            case 'h':
-                std::fputs(USAGE, stdout);
-                return std::fflush(stdout) == 0 ? EXIT_PRINTED : EXIT_TROUBLE;
-            case VERSION:
-                std::printf("%s %s\n", PROGRAM, GLYPHRANK_VERSION);
-                return std::fflush(stdout) == 0 ? EXIT_PRINTED : EXIT_TROUBLE;
-            case ':':
-                return usage_error(std::string("option ") + argv[optind - 1] +
-                                   " wants an argument");
-            default:
-                return usage_error(std::string("unknown option ") + argv[optind - 1]);
-        }
-    }
-    if (!parse_arguments(argc, argv, optind, options.arguments)) {
-        return usage_error("expected LIST K MIN_AREA");
+const option LONG_OPTIONS[] = {
+    {"pbm", required_argument, nullptr, 'b'},      {"png", required_argument, nullptr, 'p'},
+    {"page-png", required_argument, nullptr, 'g'}, {"scale", required_argument, nullptr, 's'},
+    {"margin", required_argument, nullptr, 'm'},   {"no-picture", no_argument, nullptr, 'n'},
+    {"stats", no_argument, nullptr, 't'},          {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, 'v'},        {nullptr, 0, nullptr, 0}};
+// The one short option, -h; the others are long alone. "+": options stop at the first word
+// that is none; ":": a missing argument told apart.
+constexpr const char* SHORT_OPTIONS = "+:h";
+
+// Takes one option; -1 to go on, or the status to exit with.
+int take_option(int c, const char* value, Options& options) {
+    switch (c) {
+        case 'b':
+            options.pbm = value;
+            return -1;
+        case 'p':
+            options.png = value;
+            return -1;
+        case 'g':
+            options.page_png = value;
+            return -1;
+        case 's':
+            if (whole_number(value, 1, limits::MAX_CROP_SCALE, options.view.scale)) return -1;
+            return tell.usage_error("--scale wants a whole number from 1 to " +
+                                    std::to_string(limits::MAX_CROP_SCALE) + ", not '" + value +
+                                    "'");
+        case 'm':
+            if (whole_number(value, 0, INT32_MAX, options.view.margin)) return -1;
+            return tell.usage_error(std::string("--margin wants a whole number of pixels, not '") +
+                                    value + "'");
+        case 'n':
+            options.picture = false;
+            return -1;
+        case 't':
+            options.stats = true;
+            return -1;
+        case 'h':
+            std::fputs(USAGE, stdout);
+            return std::fflush(stdout) == 0 ? EXIT_PRINTED : EXIT_TROUBLE;
+        case 'v':
+            std::printf("%s %s\n", PROGRAM, GLYPHRANK_VERSION);
+            return std::fflush(stdout) == 0 ? EXIT_PRINTED : EXIT_TROUBLE;
     }
     return -1;
 }
 
-int cannot_read(const std::string& what, int error) {
-    std::fprintf(stderr, "%s: cannot read %s: %s\n", PROGRAM, what.c_str(), std::strerror(error));
-    return EXIT_TROUBLE;
-}
-
-int cannot_write(const std::string& what, int error) {
-    std::fprintf(stderr, "%s: cannot write %s: %s\n", PROGRAM, what.c_str(), std::strerror(error));
-    return EXIT_TROUBLE;
+// [OPTIONS] LIST K MIN_AREA: options come first, as K and MIN_AREA may be negative numbers.
+// -1 to go on, or the status to exit with.
+int parse_options(int argc, char** argv, Options& options) {
+    opterr = 0;
+    for (int c; (c = getopt_long(argc, argv, SHORT_OPTIONS, LONG_OPTIONS, nullptr)) != -1;) {
+        if (c == ':') {
+            return tell.usage_error(std::string("option ") + argv[optind - 1] +
+                                    " wants an argument");
+        }
+        if (c == '?') return tell.usage_error(std::string("unknown option ") + argv[optind - 1]);
+        const int status = take_option(c, optarg, options);
+        if (status >= 0) return status;
+    }
+    if (!parse_arguments(argc, argv, optind, options.arguments)) {
+        return tell.usage_error("expected LIST K MIN_AREA");
+    }
+    // One of the program's options after them would be taken for a word glyphrank ignores.
+    if (const char* late = option_among(argc, argv, optind + 3, LONG_OPTIONS, SHORT_OPTIONS)) {
+        return tell.usage_error(std::string(late) +
+                                " comes after LIST K MIN_AREA: options go before them");
+    }
+    tell.note_number("K", argv[optind + 1], options.arguments.rank);
+    tell.note_number("MIN_AREA", argv[optind + 2], options.arguments.min_area);
+    if (options.arguments.list == "-") options.arguments.list = "/dev/stdin";
+    return -1;
 }
 
 // Writes a file whole or not at all with write(stream); 0, or the status of a failure, told.
 template <class Write>
 int write_file(const std::string& path, const StartDescriptors& started, Write write) {
     OutputFile file(path, started);
-    return file.write_whole(write) ? EXIT_PRINTED : cannot_write(path, file.error());
+    return file.write_whole(write) ? EXIT_PRINTED : tell.cannot_write(path, file.error());
 }
 
 // The component's page read again, for the ink around the box; null, told, where it is no
@@ -179,7 +172,7 @@ std::unique_ptr<ImageColor> read_page_again(const Origin& origin) {
     std::ifstream image_file(*origin.name, std::ios::in);
     auto page = std::make_unique<ImageColor>(image_file);
     if (page->width() <= origin.box.max_x || page->height() <= origin.box.max_y) {
-        std::fprintf(stderr, "%s: %s changed since it was read\n", PROGRAM, origin.name->c_str());
+        tell.say(*origin.name + " changed since it was read");
         return nullptr;
     }
     return page;
@@ -188,12 +181,10 @@ std::unique_ptr<ImageColor> read_page_again(const Origin& origin) {
 // Whether the crop can be written, told where it cannot.
 bool crop_fits(const Crop& crop, const std::string& path) {
     if (crop.width() <= limits::MAX_PNG_SIDE && crop.height() <= limits::MAX_PNG_SIDE) return true;
-    std::fprintf(stderr,
-                 "%s: not writing %s: a PNG of %lld x %lld pixels is larger than the %lld a side "
-                 "this program writes; a smaller --scale or --margin makes one\n",
-                 PROGRAM, path.c_str(), static_cast<long long>(crop.width()),
-                 static_cast<long long>(crop.height()),
-                 static_cast<long long>(limits::MAX_PNG_SIDE));
+    tell.say("not writing " + path + ": a PNG of " + std::to_string(crop.width()) + " x " +
+             std::to_string(crop.height()) + " pixels is larger than the " +
+             std::to_string(limits::MAX_PNG_SIDE) +
+             " a side this program writes; a smaller --scale or --margin makes one");
     return false;
 }
 
@@ -211,11 +202,11 @@ int write_header_and_text(const LocatedGlyph& found, bool picture) {
                 "--page-png)\n",
                 width, height);
         } else if (!write_text_picture(found.glyph, width, stdout)) {
-            return cannot_write("standard output", errno);
+            return tell.cannot_write("standard output", errno);
         }
     }
     if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
-        return cannot_write("standard output", errno);
+        return tell.cannot_write("standard output", errno);
     }
     return EXIT_PRINTED;
 }
@@ -291,18 +282,6 @@ class Progress {
     bool shown_any_ = false;
 };
 
-// The glyphs of more than MIN_AREA pixels, as the messages name them.
-std::string glyphs_of(std::int64_t count, std::int32_t min_area) {
-    return std::to_string(count) + (count == 1 ? " glyph" : " glyphs") + " of more than " +
-           std::to_string(min_area) + (min_area == 1 ? " pixel" : " pixels");
-}
-
-// An output that is an input of the run, refused before anything is written.
-int refuse_output(const std::string& path, const std::string& why) {
-    std::fprintf(stderr, "%s: cannot write %s: %s\n", PROGRAM, path.c_str(), why.c_str());
-    return EXIT_TROUBLE;
-}
-
 // The names of the list until one of them is an output of the run.
 struct NamesUntilClash {
     ListReader& names;
@@ -325,52 +304,52 @@ int show_glyph_of_rank(const Options& options) {
         if (!file->empty()) outputs.add(*file);
     }
     if (const std::string* clash = outputs.clashing_with(arguments.list))
-        return refuse_output(*clash, "it is the list");
+        return tell.refuse_output(*clash, "it is the list");
     errno = 0;
     std::ifstream list(arguments.list);
-    if (!list.is_open()) return cannot_read(arguments.list, errno != 0 ? errno : ENOENT);
+    if (!list.is_open()) return tell.cannot_read(arguments.list, errno != 0 ? errno : ENOENT);
     ImageColor image;
     LocatedShortlist candidates(arguments.k());
     ListReader list_names(*list.rdbuf());
     NamesUntilClash names{list_names, outputs, nullptr, {}};
     ImageNotes notes(stderr);
     Progress progress(arguments.list);
+    GreyLevels grey;
+    image.set_raster_watch(
+        [&](const std::uint8_t* bytes, std::size_t count) { grey.look(image, bytes, count); });
     struct {
         LocatedShortlist& candidates;
         ImageNotes& notes;
         Progress& progress;
         NamesUntilClash& names;
-        void starting(const std::string& name) { candidates.start_image(name); }
+        GreyLevels& grey;
+        void starting(const std::string& name) {
+            candidates.start_image(name);
+            grey.start();
+        }
         void done(const std::string& name, int open_error, const ImageColor& read) {
             progress.image(notes.images() + 1, names.names.offset());
-            notes.image(name, open_error, read);
+            notes.image(name, open_error, read, grey.seen());
             if (!names.outputs.empty()) names.check(name);
         }
-    } watch{candidates, notes, progress, names};
+    } watch{candidates, notes, progress, names, grey};
     add_images(names, image, candidates, arguments.min_area, watch);
     progress.end();
     if (names.clash != nullptr)
-        return refuse_output(*names.clash, "the list names it as an image, " + names.image);
+        return tell.refuse_output(*names.clash, "the list names it as an image, " + names.image);
     notes.sum_up();
-    if (list_names.failed()) return cannot_read(arguments.list, list_names.error());
+    if (list_names.failed()) return tell.cannot_read(arguments.list, list_names.error());
     candidates.settle();
     const LocatedGlyph* found = candidates.first_of_rank();
-    int status = EXIT_NO_GLYPH;
-    if (found == nullptr) {
-        std::fprintf(stderr, "%s: there is no glyph of rank %d: there are %s\n", PROGRAM,
-                     arguments.rank, glyphs_of(notes.glyphs(), arguments.min_area).c_str());
-    } else {
-        status = write_pictures(*found, options);
-    }
+    const int status = found == nullptr
+                           ? tell.no_glyph(arguments.rank, notes.glyphs(), arguments.min_area)
+                           : write_pictures(*found, options);
     if (options.stats && status != EXIT_TROUBLE) {
-        std::fprintf(stderr,
-                     "%s: %lld images read, %lld gave no pixels; %lld components, %s; rank %d of "
-                     "%lld\n",
-                     PROGRAM, static_cast<long long>(notes.images()),
-                     static_cast<long long>(notes.without_pixels()),
-                     static_cast<long long>(notes.components()),
-                     glyphs_of(notes.glyphs(), arguments.min_area).c_str(), arguments.rank,
-                     static_cast<long long>(notes.glyphs()));
+        tell.say(std::to_string(notes.images()) + " images read, " +
+                 std::to_string(notes.without_pixels()) + " gave no pixels; " +
+                 std::to_string(notes.components()) + " components, " +
+                 glyphs_of(notes.glyphs(), arguments.min_area) + "; rank " +
+                 std::to_string(arguments.rank) + " of " + std::to_string(notes.glyphs()));
     }
     return status;
 }
@@ -382,13 +361,8 @@ int main(int argc, char** argv) {
     options.started = StartDescriptors::now();
     const int usage = parse_options(argc, argv, options);
     if (usage >= 0) return usage;
-    if (!options.arguments.has_rank()) {
-        std::fprintf(stderr, "%s: there is no glyph of rank %d: ranks start at 1\n", PROGRAM,
-                     options.arguments.rank);
-        return EXIT_NO_GLYPH;
-    }
+    if (!options.arguments.has_rank()) return tell.no_rank(options.arguments.rank);
     ignore_output_signals();
     const int status = unless_out_of_memory([&] { return show_glyph_of_rank(options); });
-    if (status == EXIT_OUT_OF_MEMORY) std::fprintf(stderr, "%s: out of memory\n", PROGRAM);
-    return status;
+    return status == EXIT_OUT_OF_MEMORY ? tell.out_of_memory() : status;
 }

@@ -12,8 +12,14 @@ constexpr const char* PROGRAM = "glyphrank-show";
 // Images told one by one for each cause; the others are summed up.
 constexpr std::int64_t TOLD = 3;
 
+// The commands that make a black and white raw PGM of a file, IN standing for its name and
+// OUT for the name of what they write: the image is thresholded last, so that what comes out
+// has ink. A form's conversion goes before THRESHOLD_INPUT, or names OUT itself.
+constexpr const char* THRESHOLD_FILE = "pamthreshold -simple IN | pamtopnm | pbmtopgm 1 1 > OUT";
+constexpr const char* THRESHOLD_INPUT = "pamthreshold -simple | pamtopnm | pbmtopgm 1 1 > OUT";
+
 // What a file whose first bytes are head is, where it is not the raw PGM this program reads,
-// and the command that makes one of it (NAME for the file's name); null where it looks like one.
+// and the commands that make one of it (null where there is none); null where it looks like one.
 struct Form {
     const char* what;
     const char* convert;
@@ -35,17 +41,12 @@ bool comment_in_header(const std::string& head) {
 }
 
 const Form* form_of(const std::string& head) {
-    static const Form png = {
-        "a PNG image", "pngtopnm NAME | ppmtopgm | pgmtopbm -threshold | pbmtopgm 1 1 > NAME.pgm"};
-    static const Form tiff = {
-        "a TIFF image",
-        "tifftopnm NAME | ppmtopgm | pgmtopbm -threshold | pbmtopgm 1 1 > NAME.pgm"};
-    static const Form bitmap = {"a PBM bitmap", "pbmtopgm 1 1 NAME > NAME.pgm"};
-    static const Form plain = {"a plain PGM (P2)", "pamdepth 255 NAME > NAME-p5.pgm"};
-    static const Form colour = {"a colour image",
-                                "ppmtopgm NAME | pgmtopbm -threshold | pbmtopgm 1 1 > NAME.pgm"};
-    static const Form comment = {"a PGM with a comment in its header",
-                                 "pamdepth 255 NAME > NAME-p5.pgm"};
+    static const Form png = {"a PNG image", "pngtopnm IN | ppmtopgm | "};
+    static const Form tiff = {"a TIFF image", "tifftopnm IN | ppmtopgm | "};
+    static const Form bitmap = {"a PBM bitmap", "pbmtopgm 1 1 IN > OUT"};
+    static const Form plain = {"a plain PGM (P2)", "pamdepth 255 IN | "};
+    static const Form colour = {"a colour image", "ppmtopgm IN | "};
+    static const Form comment = {"a PGM with a comment in its header", "pamdepth 255 IN | "};
     static const Form other = {"not a raw PGM (P5) image", nullptr};
     static const Form empty = {
         "a raw PGM (P5) whose header gives no size or whose raster is missing", nullptr};
@@ -70,23 +71,66 @@ std::string head_of(const std::string& name) {
     return head;
 }
 
-// The command with NAME replaced by the image's name.
-std::string command_for(const char* convert, const std::string& name) {
-    std::string command = convert;
-    for (std::size_t at = command.find("NAME"); at != std::string::npos;
-         at = command.find("NAME", at + name.size())) {
-        command.replace(at, 4, name);
+// Where the commands write: the name less its last extension, then "-bw.pgm".
+std::string output_for(const std::string& name) {
+    const std::size_t slash = name.rfind('/');
+    const std::size_t dot = name.rfind('.');
+    const bool extension =
+        dot != std::string::npos && dot > 0 && (slash == std::string::npos || dot > slash + 1);
+    return (extension ? name.substr(0, dot) : name) + "-bw.pgm";
+}
+
+// The commands for the image of that name, its names quoted for the shell.
+std::string commands_for(const std::string& convert, const std::string& name) {
+    const std::string pattern = convert.empty() ? THRESHOLD_FILE
+                                : convert.find("OUT") != std::string::npos
+                                    ? convert
+                                    : convert + THRESHOLD_INPUT;
+    const std::string in = shell_quoted(name);
+    const std::string out = shell_quoted(output_for(name));
+    std::string command;
+    for (std::size_t at = 0; at < pattern.size();) {  // one pass: a name may hold IN or OUT
+        if (pattern.compare(at, 3, "OUT") == 0) {
+            command += out;
+            at += 3;
+        } else if (pattern.compare(at, 2, "IN") == 0) {
+            command += in;
+            at += 2;
+        } else {
+            command += pattern[at++];
+        }
     }
     return command;
 }
 
 }  // namespace
 
+std::string shell_quoted(const std::string& word) {
+    const bool plain = !word.empty() && word.find_first_not_of(
+                                            "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                            "0123456789_./+-:@%,=") == std::string::npos;
+    if (plain) return word;
+    std::string quoted = "'";
+    for (const char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+void GreyLevels::look(const ImageColor& image, const std::uint8_t* bytes, std::size_t count) {
+    if (seen_ || image.max_value <= 0 || image.max_value > 255) return;
+    const auto white = static_cast<std::uint8_t>(image.max_value);
+    std::uint8_t grey = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        grey |= static_cast<std::uint8_t>((bytes[i] != 0) & (bytes[i] != white));
+    }
+    seen_ = grey != 0;
+}
+
 void ImageNotes::tell(Cause cause, const std::string& line) {
     if (++counts_[cause] <= TOLD) std::fprintf(out_, "%s: %s\n", PROGRAM, line.c_str());
 }
 
-void ImageNotes::image(const std::string& name, int open_error, const ImageColor& image) {
+void ImageNotes::image(const std::string& name, int open_error, const ImageColor& image,
+                       bool grey) {
     ++images_;
     components_ += image.found().components;
     glyphs_ += image.found().glyphs;
@@ -102,26 +146,28 @@ void ImageNotes::image(const std::string& name, int open_error, const ImageColor
         const Form* form = form_of(head_of(name));
         std::string line = name + ": " + form->what;
         line += image.size() == 0 ? ", which gives no pixels" : ", read as bytes";
-        if (form->convert != nullptr) line += "; convert it: " + command_for(form->convert, name);
+        if (form->convert != nullptr) line += "; convert it: " + commands_for(form->convert, name);
         tell(FORM, line);
         return;
     }
+    const std::string white = std::to_string(image.max_value);
     if (image.max_value > 255) {
-        tell(SIXTEEN_BITS, name + ": 16-bit samples (maximum value " +
-                               std::to_string(image.max_value) +
+        tell(SIXTEEN_BITS, name + ": 16-bit samples (maximum value " + white +
                                ") are read a byte a pixel; convert it: " +
-                               command_for("pamdepth 255 NAME > NAME-8bit.pgm", name));
+                               commands_for("pamdepth 255 IN | ", name));
+    } else if (grey) {
+        tell(GREY, name + ": grey levels (pixels neither 0 nor " + white +
+                       "), which count as background: only 0 is ink; threshold it: " +
+                       commands_for("", name));
     } else if (image.found().components == 0) {
-        tell(NO_INK, name + ": no pixel is ink (0); threshold it: " +
-                         command_for("pamthreshold -simple NAME | pamtopnm | pbmtopgm 1 1 > "
-                                     "NAME-bw.pgm",
-                                     name));
+        tell(BLANK, name + ": a blank page: no pixel is ink (0)");
     }
 }
 
 void ImageNotes::sum_up() {
     static const char* const what[CAUSES] = {"that cannot be opened", "whose form gives no pixels",
-                                             "without ink", "of 16-bit samples"};
+                                             "of grey levels", "that are blank",
+                                             "of 16-bit samples"};
     for (int cause = 0; cause < CAUSES; ++cause) {
         if (counts_[cause] > TOLD) {
             std::fprintf(out_, "%s: and %lld more images %s\n", PROGRAM,

@@ -1,15 +1,17 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The glyphrank authors
 // What glyphrank-show tells a person of the images a list names, on standard error: why an
-// image adds nothing, and how many there were of what.
+// image adds nothing or adds other glyphs than it seems to hold, and how many there were of what.
 //
 // An image adds no glyph when it cannot be opened, when its form gives no pixels (a bitmap or
 // plain PNM, a colour image, a comment in the header, a PNG or TIFF file, which the simple
-// header reader does not read), when it holds pixels but no ink (nothing is 0: a greyscale scan
-// not thresholded), and a 16-bit file is read a byte a pixel. Each cause is told for its first
-// few images, one line each with the command that converts such a file; the others are summed
-// up at the end. The form is told from the file's first bytes, read again only for an image
-// that gave nothing.
+// header reader does not read), or when it holds no ink: a blank page, or a greyscale scan not
+// thresholded, whose grey levels (pixels neither 0 nor the maximum value) count as background.
+// Grey levels change the glyphs of a page that has ink too, and a 16-bit file is read a byte a
+// pixel. Each cause is told for its first few images, one line each with the command that
+// makes of such a file a black and white raw PGM (its names quoted for the shell), and the
+// others are summed up at the end. The form is told from the file's first bytes, read again
+// only for an image that gave nothing; grey levels from the raster as it is read (GreyLevels).
 #pragma once
 
 #include <cstdint>
@@ -18,13 +20,27 @@
 
 #include "image.h"
 
+// Whether the raster of the image being read holds a grey level: a byte that is neither 0 nor
+// the image's maximum value.
+class GreyLevels {
+  public:
+    // For the image read next, whose maximum value is read as white; nothing is grey where that
+    // is no byte (a 16-bit file, told apart).
+    void start() { seen_ = false; }
+    void look(const ImageColor& image, const std::uint8_t* bytes, std::size_t count);
+    bool seen() const { return seen_; }
+
+  private:
+    bool seen_ = false;
+};
+
 class ImageNotes {
   public:
     explicit ImageNotes(std::FILE* out) : out_(out) {}
 
     // Tells what there is to tell of the image just read: the errno of its open where that
-    // failed (0 where it opened), and what it gave.
-    void image(const std::string& name, int open_error, const ImageColor& image);
+    // failed (0 where it opened), what it gave, and whether it held grey levels.
+    void image(const std::string& name, int open_error, const ImageColor& image, bool grey);
     // Sums up the images that were not told one by one.
     void sum_up();
 
@@ -35,7 +51,7 @@ class ImageNotes {
 
   private:
     // The causes, each told for its first few images and counted.
-    enum Cause { CANNOT_OPEN, FORM, NO_INK, SIXTEEN_BITS, CAUSES };
+    enum Cause { CANNOT_OPEN, FORM, GREY, BLANK, SIXTEEN_BITS, CAUSES };
     void tell(Cause cause, const std::string& line);
 
     std::FILE* out_;
@@ -45,3 +61,7 @@ class ImageNotes {
     std::int64_t glyphs_ = 0;
     std::int64_t counts_[CAUSES] = {};
 };
+
+// A word as the shell reads it back: as it is where it holds nothing the shell takes apart,
+// else in single quotes.
+std::string shell_quoted(const std::string& word);

@@ -1,0 +1,64 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The glyphrank authors
+#include "diagnostics.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "driver.h"
+
+void Diagnostics::say(const std::string& line) const {
+    if (!speaks_) return;
+    std::fprintf(stderr, "%s: %s\n", program_, line.c_str());
+    std::fflush(stderr);
+}
+
+int Diagnostics::usage_error(const std::string& what) const {
+    say(what);
+    if (speaks_) {
+        std::fprintf(stderr, "%s\nTry '%s --help' for more information.\n", synopsis_, program_);
+    }
+    return EXIT_TROUBLE;
+}
+
+int Diagnostics::cannot_read(const std::string& what, int error) const {
+    say("cannot read " + what + ": " + std::strerror(error));
+    return EXIT_TROUBLE;
+}
+
+int Diagnostics::cannot_write(const std::string& what, int error) const {
+    say("cannot write " + what + ": " + std::strerror(error));
+    return EXIT_TROUBLE;
+}
+
+int Diagnostics::refuse_output(const std::string& path, const std::string& why) const {
+    say("cannot write " + path + ": " + why);
+    return EXIT_TROUBLE;
+}
+
+int Diagnostics::no_rank(std::int32_t rank) const {
+    say("there is no glyph of rank " + std::to_string(rank) + ": ranks start at 1");
+    return EXIT_NO_GLYPH;
+}
+
+int Diagnostics::no_glyph(std::int32_t rank, std::int64_t glyphs, std::int32_t min_area) const {
+    say("there is no glyph of rank " + std::to_string(rank) + ": there are " +
+        glyphs_of(glyphs, min_area));
+    return EXIT_NO_GLYPH;
+}
+
+int Diagnostics::out_of_memory() const {
+    say("out of memory");
+    return EXIT_OUT_OF_MEMORY;
+}
+
+void Diagnostics::note_number(const char* name, const char* text, std::int32_t read) const {
+    if (is_whole_number(text)) return;
+    say(std::string(name) + " '" + text + "' is not a whole number: it reads as " +
+        std::to_string(read) + ", as glyphrank reads it");
+}
+
+std::string glyphs_of(std::int64_t count, std::int32_t min_area) {
+    return std::to_string(count) + (count == 1 ? " glyph" : " glyphs") + " of more than " +
+           std::to_string(min_area) + (min_area == 1 ? " pixel" : " pixels");
+}

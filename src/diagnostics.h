@@ -1,0 +1,41 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The glyphrank authors
+// What the programs for people say on standard error, glyphrank-show and glyphrank-mpi (its
+// process 0 alone; glyphrank says nothing): one line a message, the program's name first, in
+// the words they share, as a Unix tool says why it failed.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class Diagnostics {
+  public:
+    // synopsis: the usage line that wrong usage repeats. Silent where speaks is false.
+    Diagnostics(const char* program, const char* synopsis, bool speaks)
+        : program_(program), synopsis_(synopsis), speaks_(speaks) {}
+
+    const char* program() const { return program_; }
+    // "PROGRAM: line".
+    void say(const std::string& line) const;
+
+    // Each of these says why, and returns the exit status that goes with it.
+    int usage_error(const std::string& what) const;
+    int cannot_read(const std::string& what, int error) const;
+    int cannot_write(const std::string& what, int error) const;
+    int refuse_output(const std::string& path, const std::string& why) const;
+    int no_rank(std::int32_t rank) const;
+    int no_glyph(std::int32_t rank, std::int64_t glyphs, std::int32_t min_area) const;
+    int out_of_memory() const;
+
+    // Where K or MIN_AREA (name) is not a whole number, says so and how it reads: as glyphrank
+    // reads it (read).
+    void note_number(const char* name, const char* text, std::int32_t read) const;
+
+  private:
+    const char* program_;
+    const char* synopsis_;
+    bool speaks_;
+};
+
+// "N glyphs of more than M pixels", as the messages count them.
+std::string glyphs_of(std::int64_t count, std::int32_t min_area);
