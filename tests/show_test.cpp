@@ -202,6 +202,27 @@ Decoded decode_png(const std::string& path) {
     return decoded;
 }
 
+const Rgb WHITE{255, 255, 255};
+const Rgb GREY{150, 150, 150};
+const Rgb RED{214, 39, 40};
+const Rgb BLUE{31, 119, 180};
+const Rgb DARK_BLUE{8, 48, 107};  // a mark over ink
+
+bool is_mark(const Rgb& colour) {
+    return colour == BLUE || colour == DARK_BLUE;
+}
+
+// Where lines of marks leave an edge of the picture: the positions along that edge.
+std::vector<int> marks_along(const Decoded& view, bool rows, bool far_edge) {
+    std::vector<int> at;
+    const int length = rows ? view.height : view.width;
+    for (int i = 0; i < length; ++i) {
+        const int edge = far_edge ? (rows ? view.width : view.height) - 1 : 0;
+        if (is_mark(rows ? view.at(edge, i) : view.at(i, edge))) at.push_back(i);
+    }
+    return at;
+}
+
 // A 60 x 50 page: a ring (the glyph shown) with a dot inside, a bar beside it, the ring 20
 // pixels from the top and 5 from the left, so that the crop is cut on the left only.
 TEST(Show, PicturesHoldTheRightPixelsInTheRightPlaces) {
@@ -245,20 +266,16 @@ TEST(Show, PicturesHoldTheRightPixelsInTheRightPlaces) {
     const Decoded picture = decode_png(png);
     ASSERT_EQ(picture.width, 28);
     ASSERT_EQ(picture.height, 39);
-    const Rgb white{255, 255, 255};
-    const Rgb grey{150, 150, 150};
-    const Rgb red{214, 39, 40};
-    const Rgb blue{31, 119, 180};
     const auto at_page = [&](int x, int y) { return picture.at(x, y - 4); };
-    EXPECT_EQ(at_page(5, 20), red);
-    EXPECT_EQ(at_page(11, 26), red);
-    EXPECT_EQ(at_page(8, 23), grey);   // the dot: other ink
-    EXPECT_EQ(at_page(7, 22), white);  // inside the ring
-    EXPECT_EQ(at_page(15, 40), grey);  // the bar
-    EXPECT_EQ(at_page(4, 19), blue);   // the frame, just outside the box
-    EXPECT_EQ(at_page(12, 27), blue);
-    EXPECT_EQ(at_page(4, 23), blue);
-    EXPECT_EQ(at_page(0, 4), white);
+    EXPECT_EQ(at_page(5, 20), RED);
+    EXPECT_EQ(at_page(11, 26), RED);
+    EXPECT_EQ(at_page(8, 23), GREY);   // the dot: other ink
+    EXPECT_EQ(at_page(7, 22), WHITE);  // inside the ring
+    EXPECT_EQ(at_page(15, 40), GREY);  // the bar
+    EXPECT_EQ(at_page(4, 19), BLUE);   // the frame, just outside the box
+    EXPECT_EQ(at_page(12, 27), BLUE);
+    EXPECT_EQ(at_page(4, 23), BLUE);
+    EXPECT_EQ(at_page(0, 4), WHITE);
 
     // The default scale: the box's longer side 7 pixels, so 29 PNG pixels a page pixel (203);
     // a margin of 2 pixels, the frame within it.
@@ -269,43 +286,99 @@ TEST(Show, PicturesHoldTheRightPixelsInTheRightPlaces) {
     const auto at_scaled = [&](int x, int y) {
         return big.at((x - 3) * 29 + 14, (y - 18) * 29 + 14);
     };
-    EXPECT_EQ(at_scaled(5, 20), red);
-    EXPECT_EQ(at_scaled(8, 23), grey);
-    EXPECT_EQ(at_scaled(7, 22), white);
-    EXPECT_EQ(at_scaled(4, 19), blue);
-    EXPECT_EQ(big.at(29, 29), blue);  // the frame's page pixel (4, 19), whole, no smoothing
-    EXPECT_EQ(big.at(57, 57), blue);
-    EXPECT_EQ(big.at(28, 28), white);
+    EXPECT_EQ(at_scaled(5, 20), RED);
+    EXPECT_EQ(at_scaled(8, 23), GREY);
+    EXPECT_EQ(at_scaled(7, 22), WHITE);
+    EXPECT_EQ(at_scaled(4, 19), BLUE);
+    EXPECT_EQ(big.at(29, 29), BLUE);  // the frame's page pixel (4, 19), whole, no smoothing
+    EXPECT_EQ(big.at(57, 57), BLUE);
+    EXPECT_EQ(big.at(28, 28), WHITE);
 
     // The whole page: small enough to be itself, the box framed a few pixels off it.
     ASSERT_EQ(run_show({"--page-png", whole, list, "2", "1"}).status, 0);
     const Decoded view = decode_png(whole);
     ASSERT_EQ(view.width, 60);
     ASSERT_EQ(view.height, 50);
-    EXPECT_EQ(view.at(5, 20), red);
-    EXPECT_EQ(view.at(15, 40), grey);
-    EXPECT_EQ(view.at(0, 0), white);
-    EXPECT_EQ(view.at(5 - 5, 20 - 5), blue);   // the frame's outer corner
-    EXPECT_EQ(view.at(11 + 4, 26 + 4), blue);  // its inner corner, two pixels in
-    EXPECT_EQ(view.at(11 + 3, 26 + 3), white);
+    EXPECT_EQ(view.at(5, 20), RED);
+    EXPECT_EQ(view.at(15, 40), GREY);
+    EXPECT_EQ(view.at(0, 0), WHITE);
+    EXPECT_EQ(view.at(5 - 5, 20 - 5), BLUE);   // the frame's outer corner
+    EXPECT_EQ(view.at(11 + 4, 26 + 4), BLUE);  // its inner corner, two pixels in
+    EXPECT_EQ(view.at(11 + 3, 26 + 3), WHITE);
 }
 
 // A page too large for a screen is reduced by a whole factor, a block of pixels showing its
-// strongest colour: the component's single pixels stay red.
-TEST(Show, APageViewIsReducedToFitAScreen) {
+// strongest colour: the component's single pixels stay red. On a page of any size the mark is
+// found by its lines alone: from each of the four edges two rows or columns of marks, which
+// cross at the component, and ink under them shows darker.
+TEST(Show, APageViewIsReducedAndItsMarkFoundAtAnySize) {
+    struct Case {
+        int width, height, x, y;  // the page; where a dot of three pixels in a row starts
+        int view_width, view_height;
+    };
+    for (const Case& c :
+         {Case{3000, 2000, 1000, 1500, 1000, 667}, Case{847, 1096, 600, 90, 847, 1096}}) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        const test::TempDir dir;
+        std::string raster(static_cast<std::size_t>(c.width) * c.height, '\xff');
+        for (int x = c.x; x < c.x + 3; ++x)
+            raster[static_cast<std::size_t>(c.y) * c.width + x] = '\0';
+        // A column of other ink, far from the dot, that a line of the mark crosses.
+        const int column = c.x > c.width / 2 ? 5 : c.width - 6;
+        for (int y = 0; y < c.height; ++y) {
+            raster[static_cast<std::size_t>(y) * c.width + column] = '\0';
+        }
+        const std::string list =
+            dir.write("list.txt", dir.write("page.pgm", test::pgm(c.width, c.height, raster)));
+        const std::string whole = (dir.path() / "page.png").string();
+        ASSERT_EQ(run_show({"--page-png", whole, list, "1", "2"}).status, 0);
+        const Decoded view = decode_png(whole);
+        ASSERT_EQ(view.width, c.view_width);
+        ASSERT_EQ(view.height, c.view_height);
+        const int factor = c.width / c.view_width;
+        EXPECT_EQ(view.at(c.x / factor, c.y / factor), RED);
+
+        const std::vector<int> across = marks_along(view, true, false);
+        const std::vector<int> down = marks_along(view, false, false);
+        ASSERT_EQ(across.size(), 2u);
+        ASSERT_EQ(down.size(), 2u);
+        EXPECT_EQ(across[1], across[0] + 1);
+        EXPECT_EQ(down[1], down[0] + 1);
+        EXPECT_EQ(marks_along(view, true, true), across);
+        EXPECT_EQ(marks_along(view, false, true), down);
+        EXPECT_LE(std::abs(across[0] - c.y / factor), 1);
+        EXPECT_LE(std::abs(down[0] - (c.x + 1) / factor), 1);
+        const Rgb crossed = view.at(column / factor, across[0]);
+        EXPECT_EQ(crossed, DARK_BLUE);
+        EXPECT_EQ(view.at(column / factor, across[0] > 10 ? 3 : view.height - 3), GREY);
+    }
+}
+
+// A frame just outside the box, over ink that runs along it (a table's border, not touching
+// the component), shows that ink: darker where the frame covers it.
+TEST(Show, TheCropFrameShowsTheInkItCovers) {
     const test::TempDir dir;
-    std::string raster(3000 * 2000, '\xff');
-    for (int x = 1000; x < 1003; ++x) raster[static_cast<std::size_t>(1500) * 3000 + x] = '\0';
+    std::string raster(30 * 30, '\xff');
+    const auto ink = [&](int x, int y) { raster[static_cast<std::size_t>(y) * 30 + x] = '\0'; };
+    for (int y = 10; y < 15; ++y) ink(10, y);  // an L in the box 10..12 x 10..14
+    ink(11, 14);
+    ink(12, 14);
+    for (int y = 0; y < 13; ++y) ink(13, y);  // the border, in the frame's column down to row 12
     const std::string list =
-        dir.write("list.txt", dir.write("page.pgm", test::pgm(3000, 2000, raster)));
-    const std::string whole = (dir.path() / "page.png").string();
-    ASSERT_EQ(run_show({"--page-png", whole, list, "1", "0"}).status, 0);
-    const Decoded view = decode_png(whole);
-    ASSERT_EQ(view.width, 1000);  // 3000 / 3: at most 1200 either way
-    ASSERT_EQ(view.height, 667);
-    EXPECT_EQ(view.at(1000 / 3, 1500 / 3), (Rgb{214, 39, 40}));
-    EXPECT_EQ(view.at(1000 / 3 - 5, 1500 / 3 - 5), (Rgb{31, 119, 180}));
-    EXPECT_EQ(view.at(10, 10), (Rgb{255, 255, 255}));
+        dir.write("list.txt", dir.write("page.pgm", test::pgm(30, 30, raster)));
+    const std::string png = (dir.path() / "crop.png").string();
+    // Glyphs of more than 6 pixels: the border, all "0", sorts first.
+    ASSERT_EQ(run_show({"--png", png, "--scale", "1", "--margin", "3", list, "2", "6"}).status, 0);
+    const Decoded crop = decode_png(png);  // columns 7..15, rows 7..17
+    ASSERT_EQ(crop.width, 9);
+    ASSERT_EQ(crop.height, 11);
+    const auto at_page = [&](int x, int y) { return crop.at(x - 7, y - 7); };
+    EXPECT_EQ(at_page(10, 10), RED);
+    EXPECT_EQ(at_page(13, 8), GREY);        // the border above the frame
+    EXPECT_EQ(at_page(13, 9), DARK_BLUE);   // the frame's corner, over the border
+    EXPECT_EQ(at_page(13, 12), DARK_BLUE);  // the frame over the border's end
+    EXPECT_EQ(at_page(13, 13), BLUE);       // the frame alone
+    EXPECT_EQ(at_page(9, 12), BLUE);
 }
 
 // A file that cannot be written: status 2, one line naming the file and the reason, and no

@@ -54,13 +54,21 @@ struct PngFailure {
 void png_warned(png_structp, png_const_charp) {}
 
 // What a pixel of a picture of the page shows, the stronger the higher: blank, ink of other
-// components, the component, the frame around its box.
-enum Shade : std::uint8_t { BLANK, OTHER_INK, COMPONENT, FRAME };
+// components, the component, the marks drawn around it (its frame, the lines that lead to it),
+// and those marks where they lie over ink, darker, so that ink the frame covers or that runs
+// along it still shows.
+enum Shade : std::uint8_t { BLANK, OTHER_INK, COMPONENT, MARK, MARK_ON_INK };
 
 struct Colour {
     std::uint8_t r, g, b;
 };
-constexpr Colour COLOURS[] = {{255, 255, 255}, {150, 150, 150}, {214, 39, 40}, {31, 119, 180}};
+constexpr Colour COLOURS[] = {
+    {255, 255, 255}, {150, 150, 150}, {214, 39, 40}, {31, 119, 180}, {8, 48, 107}};
+
+// The shade of a mark drawn over a pixel that shows under.
+Shade marked(Shade under) {
+    return under == BLANK ? MARK : MARK_ON_INK;
+}
 
 // The shades of columns [left, right] of page rows in turn, from the page's ink and the
 // component's glyph, which must be asked for row after row (rows come in order).
@@ -86,10 +94,10 @@ class PageShades {
         if (y >= box_.min_y && y <= box_.max_y) paint_component(shades);
         if (!framed) return;
         if (y == box_.min_y - 1 || y == box_.max_y + 1) {
-            for (std::int32_t x = box_.min_x - 1; x <= box_.max_x + 1; ++x) set(shades, x, FRAME);
+            for (std::int32_t x = box_.min_x - 1; x <= box_.max_x + 1; ++x) mark(shades, x);
         } else if (y >= box_.min_y && y <= box_.max_y) {
-            set(shades, box_.min_x - 1, FRAME);
-            set(shades, box_.max_x + 1, FRAME);
+            mark(shades, box_.min_x - 1);
+            mark(shades, box_.max_x + 1);
         }
     }
 
@@ -110,6 +118,12 @@ class PageShades {
     }
     void set(std::vector<Shade>& shades, std::int32_t x, Shade shade) const {
         if (x >= left_ && x <= right_) shades[static_cast<std::size_t>(x - left_)] = shade;
+    }
+    void mark(std::vector<Shade>& shades, std::int32_t x) const {
+        if (x >= left_ && x <= right_) {
+            Shade& shade = shades[static_cast<std::size_t>(x - left_)];
+            shade = marked(shade);
+        }
     }
 
     const ImageColor& page_;
@@ -195,8 +209,10 @@ struct CropRows {
     }
 };
 
-// The page reduced: a block of factor x factor page pixels a pixel, its strongest shade; the
-// frame drawn around the box in the reduced picture, a few pixels off it and thick.
+// The page reduced: a block of factor x factor page pixels a pixel, its strongest shade. The
+// box is marked in the reduced picture by a thick frame a few pixels off it and by lines from
+// the picture's four edges to the frame through the box's middle, which lead the eye to a mark
+// that on a large page may be a few pixels wide.
 struct ReducedPage {
     PageShades shades;
     std::int32_t width;  // of the reduced picture
@@ -208,6 +224,7 @@ struct ReducedPage {
 
     static constexpr std::int32_t FRAME_OFF = 3;
     static constexpr std::int32_t FRAME_WIDTH = 2;
+    static constexpr std::int32_t LINE_WIDTH = 2;
 
     bool on_frame(std::int32_t x, std::int32_t y) const {
         const bool inside =
@@ -215,6 +232,15 @@ struct ReducedPage {
         const bool within = x >= frame_left + FRAME_WIDTH && x <= frame_right - FRAME_WIDTH &&
                             y >= frame_top + FRAME_WIDTH && y <= frame_bottom - FRAME_WIDTH;
         return inside && !within;
+    }
+    bool on_line(std::int32_t x, std::int32_t y) const {
+        const std::int32_t middle_x = (frame_left + frame_right + 1) / 2 - LINE_WIDTH / 2;
+        const std::int32_t middle_y = (frame_top + frame_bottom + 1) / 2 - LINE_WIDTH / 2;
+        const bool across =
+            y >= middle_y && y < middle_y + LINE_WIDTH && (x < frame_left || x > frame_right);
+        const bool down =
+            x >= middle_x && x < middle_x + LINE_WIDTH && (y < frame_top || y > frame_bottom);
+        return across || down;
     }
 
     static void make(void* self, std::int32_t y, std::uint8_t* rgb) {
@@ -230,7 +256,8 @@ struct ReducedPage {
             }
         }
         for (std::int32_t x = 0; x < width; ++x, rgb += 3) {
-            put(rgb, page.on_frame(x, y) ? FRAME : page.block[static_cast<std::size_t>(x)]);
+            const Shade shade = page.block[static_cast<std::size_t>(x)];
+            put(rgb, page.on_frame(x, y) || page.on_line(x, y) ? marked(shade) : shade);
         }
     }
 };

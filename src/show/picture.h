@@ -53,7 +53,8 @@ struct Crop {
 Crop crop_of(const ImageColor& page, const Extent& box, const CropView& view);
 
 // Writes a PNG of the crop of the page around the component of glyph in box: the component in
-// a strong colour, the page's other ink in grey, a frame just outside the box. page is the
+// a strong colour, the page's other ink in grey, a frame just outside the box, darker where it
+// lies over ink. page is the
 // component's image as read again; the crop at most limits::MAX_PNG_SIDE either way. False when
 // a write failed, with errno set.
 bool write_png(const ImageColor& page, const Glyph& glyph, const Extent& box, const Crop& crop,
@@ -61,7 +62,7 @@ bool write_png(const ImageColor& page, const Glyph& glyph, const Extent& box, co
 
 // Writes a PNG of the whole page, reduced by a whole factor to at most PAGE_VIEW_SIDE pixels
 // either way (a block of pixels shows the strongest of its colours), with the component in
-// the strong colour and a frame around its box that stands out at any size. False when a
-// write failed, with errno set.
+// the strong colour, a frame around its box and lines from the picture's edges to the frame,
+// which show where it is at any size. False when a write failed, with errno set.
 constexpr std::int32_t PAGE_VIEW_SIDE = 1200;
 bool write_page_png(const ImageColor& page, const Glyph& glyph, const Extent& box, std::FILE* out);
