@@ -741,14 +741,17 @@ test::RunOptions batch_job(const std::vector<std::string>& environment = {}) {
     return batch;
 }
 
-// sbatch's words: wait for the job, five tasks on the three nodes, its log in dir; the answer
-// into `answer`.
+// sbatch's words: wait for the job, five tasks on the three nodes, its log in dir; LIST K
+// MIN_AREA, by default glyphrank's example, the answer into `answer`.
 std::vector<std::string> batch_words(const test::TempDir& dir, const std::string& log,
-                                     const std::string& answer) {
+                                     const std::string& answer,
+                                     const std::vector<std::string>& arguments = {"pages.txt", "10",
+                                                                                  "4"}) {
     const std::string output = "--output=" + (dir.path() / log).string();
-    std::vector<std::string> words = {"--wait",     "--quiet",      "--nodes=3",
-                                      "--ntasks=5", "--overcommit", output};
-    words.insert(words.end(), {GLYPHRANK_JOB_SCRIPT, "pages.txt", "10", "4", answer});
+    std::vector<std::string> words = {"--wait",       "--quiet", "--nodes=3",         "--ntasks=5",
+                                      "--overcommit", output,    GLYPHRANK_JOB_SCRIPT};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    words.push_back(answer);
     return words;
 }
 
@@ -765,6 +768,35 @@ TEST(SlurmBatch, TheShippedJobScriptWritesTheAnswer) {
         test::run_glyphrank(batch_words(dir, "job.log", answer), batch_job());
     EXPECT_EQ(submitted.status, 0) << read_file(dir.path() / "job.log") << submitted.err;
     EXPECT_EQ(read_file(answer), single.out) << read_file(dir.path() / "job.log");
+}
+
+// A job that finds no glyph of rank K, or cannot read its list, says so in its log, once.
+TEST(SlurmBatch, TheLogSaysWhy) {
+    const test::TempDir dir;
+    const std::string answer = (dir.path() / "answer.txt").string();
+    const std::string missing = (dir.path() / "missing.txt").string();
+    struct Case {
+        std::vector<std::string> arguments;
+        int status;
+        std::string told;
+    };
+    for (const Case& c :
+         {Case{{"pages.txt", "100000", "4"},
+               1,
+               "glyphrank-mpi: there is no glyph of rank 100000: there are "},
+          Case{{missing, "10", "4"},
+               2,
+               "glyphrank-mpi: cannot read " + missing + ": No such file or directory\n"}}) {
+        SCOPED_TRACE(c.arguments.front());
+        const test::RunResult job =
+            test::run_glyphrank(batch_words(dir, "job.log", answer, c.arguments), batch_job());
+        const std::string log = read_file(dir.path() / "job.log");
+        EXPECT_EQ(job.status, c.status) << log << job.err;
+        const std::size_t told = log.find(c.told);
+        EXPECT_NE(told, std::string::npos) << log;
+        EXPECT_EQ(log.find("glyphrank-mpi: ", told + 1), std::string::npos) << log;
+        EXPECT_FALSE(fs::exists(answer));
+    }
 }
 
 // srun returns 0 when it cannot start the tasks (here PMIx cannot make the step's directory);
