@@ -182,25 +182,28 @@ TEST_F(Cli, RelativeNamesResolveAgainstTheWorkingDirectory) {
 }
 
 TEST_F(Cli, FailedWriteExits2Silently) {
-    // A line of 200,001 bytes: more than any buffer between the program and the file.
+    // A line of 200,001 bytes: more than any buffer between the program and the file; and a
+    // short one, which only the flush sends.
     const std::string row = dir.write("row.pgm", test::pgm(200000, 1, std::string(200000, '\0')));
     struct Case {
         const char* name;
+        const std::string& image;
         Stdout stdout_mode;
         unsigned long file_size_cap;
     };
     const Case cases[] = {
-        {"full_disk", Stdout::DevFull, 0},
-        {"closed_output", Stdout::Closed, 0},
-        {"reader_gone", Stdout::BrokenPipe, 0},      // SIGPIPE would kill the program
-        {"file_size_limit", Stdout::Capture, 1000},  // and SIGXFSZ here
+        {"full_disk", row, Stdout::DevFull, 0},
+        {"full_disk_short_line", a, Stdout::DevFull, 0},
+        {"closed_output", row, Stdout::Closed, 0},
+        {"reader_gone", row, Stdout::BrokenPipe, 0},      // SIGPIPE would kill the program
+        {"file_size_limit", row, Stdout::Capture, 1000},  // and SIGXFSZ here
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         RunOptions options;
         options.stdout_mode = c.stdout_mode;
         options.file_size_cap = c.file_size_cap;
-        const RunResult result = run_list(row, "1", "0", options);
+        const RunResult result = run_list(c.image, "1", "0", options);
         EXPECT_EQ(result.status, 2);
         EXPECT_EQ(result.err, "");
         if (c.stdout_mode == Stdout::Capture) {  // what fitted, a part of the line

@@ -127,4 +127,64 @@ TEST_P(PaintingFill, TakesExactlyTheSetWhateverItsQueue) {
 
 INSTANTIATE_TEST_SUITE_P(Queues, PaintingFill, testing::Values(1, 2, 7, 4096));
 
+// A meander of 16 bars in a box of 61 x 60 pixels, four columns apart and joined at the top
+// and the bottom in turn, and a dot between its first two bars, which keeps the box from
+// holding the set's ink alone: a sweep follows one turn, so the set needs more sweeps than
+// the small fill makes.
+Shape meander() {
+    return {"meander", 64, 64, drawn(64, 64, [](int x, int y) {
+                if (x > 61 || y > 60) return false;
+                if (x == 3 && y == 30) return true;  // the dot
+                const int bar = (x - 1) / 4;
+                if ((x - 1) % 4 == 0) return true;
+                // Between bar and bar + 1: joined at the bottom after an even bar, else the top.
+                return bar < 15 && y == (bar % 2 == 0 ? 60 : 1);
+            })};
+}
+
+// The fill of a small set finds exactly the set, or leaves it to the next fill where it winds
+// through its box: never part of it.
+TEST(SmallSetFill, FindsTheWholeSetOrLeavesIt) {
+    std::vector<Shape> all = shapes();
+    all.push_back(meander());
+    // A ring with a dot inside: other ink in the box, found in a few sweeps.
+    all.push_back({"ring", 20, 20, drawn(20, 20, [](int x, int y) {
+                       const bool edge = x == 3 || x == 15 || y == 3 || y == 15;
+                       return (edge && x >= 3 && x <= 15 && y >= 3 && y <= 15) ||
+                              (x == 9 && y == 9);
+                   })});
+    for (const Shape& shape : all) {
+        SCOPED_TRACE(shape.name);
+        const InkBits bits = bits_of(shape);
+        model::Image image = model::read_image(test::pgm(shape.width, shape.height, shape.raster));
+        int found = 0;
+        int left = 0;
+        model::for_each_component(image, [&](const model::Component& component) {
+            const model::Box box = model::bounding_box(component);
+            const int columns = box.right - box.left + 1;
+            const int rows = box.bottom - box.top + 1;
+            if (columns > SMALL_BOX || rows > SMALL_BOX) return;
+            std::uint64_t set[SMALL_BOX];
+            if (!find_small_set(bits, component.front().first, component.front().second,
+                                static_cast<std::int32_t>(component.size()), box.left, box.top,
+                                columns, rows, set)) {
+                ++left;
+                return;
+            }
+            std::string text;
+            for (int y = 0; y < rows; ++y) {
+                for (int x = 0; x < columns; ++x) text += (set[y] >> x & 1) != 0 ? '0' : '1';
+            }
+            EXPECT_EQ(text, model::glyph_of(component));
+            ++found;
+        });
+        if (std::string(shape.name) == "meander") {
+            EXPECT_EQ(left, 1);  // the meander, not the dot
+        }
+        if (std::string(shape.name) == "ring") {
+            EXPECT_EQ(found, 2);
+        }
+    }
+}
+
 }  // namespace
