@@ -57,9 +57,11 @@ class Hostile : public testing::Test {
 
     // Runs a list of the one image under a cap of cap_mb.
     test::RunResult run_capped(const std::string& image, const std::string& k,
-                               const std::string& min_area, unsigned long cap_mb) {
+                               const std::string& min_area, unsigned long cap_mb,
+                               unsigned long output_cap = test::OUTPUT_CAP) {
         test::RunOptions capped;
         capped.memory_cap_mb = cap_mb;
+        capped.file_size_cap = output_cap;
         return test::run_glyphrank({dir.write("list.txt", image), k, min_area}, capped);
     }
 
@@ -276,7 +278,9 @@ TEST_F(Hostile, MemoryHoldsItsBoundOnTheWidestShapes) {
 // nothing continues are complete at once: a checkerboard's glyph at MIN_AREA 1 (the head of
 // (0, 0) with the inner pixels it takes, 4.5 million runs: 54 MB at 12 bytes each), a row of a
 // million dots (row 0: heads of their own) and one of a million dots in an inner row, all under a
-// cap far below what their runs or one record each would take.
+// cap far below what their runs or one record each would take. A sparse glyph in a large box
+// keeps its few runs rather than a picture of the box: a diagonal line across 8000 x 8000
+// pixels, 96 KB of runs where the picture would take 8 MB (17 MB in all here, 25 with it).
 TEST_F(Hostile, GlyphsAndRowsOfDotsStayWithinTheirBounds) {
     if (!test::memory_caps_apply()) GTEST_SKIP() << "no address-space cap in this build";
     const int side = 3000;
@@ -294,21 +298,30 @@ TEST_F(Hostile, GlyphsAndRowsOfDotsStayWithinTheirBounds) {
     std::string dots(static_cast<size_t>(wide), '\xff');
     for (int x = 0; x < wide; x += 2) dots[static_cast<size_t>(x)] = '\0';
     const std::string blank(static_cast<size_t>(wide), '\xff');
+    const int line = 8000;
+    std::string diagonal(static_cast<size_t>(line) * line, '\xff');
+    std::string diagonal_glyph(static_cast<size_t>(line) * line, '1');
+    for (int i = 0; i < line; ++i) {
+        diagonal[static_cast<size_t>(i) * line + i] = '\0';
+        diagonal_glyph[static_cast<size_t>(i) * line + i] = '0';
+    }
     struct Case {
         const char* name;
         std::string image;
         const char* min_area;
         std::string out;
+        unsigned long cap_mb;
     };
     const Case cases[] = {
-        {"checkerboard_glyph", test::pgm(side, side, checkerboard), "1", larger.front() + "\n"},
-        {"row_0_of_dots", test::pgm(wide, 1, dots), "0", "0\n"},
-        {"inner_row_of_dots", test::pgm(wide, 3, blank + dots + blank), "0", "0\n"},
+        {"checkerboard_glyph", test::pgm(side, side, checkerboard), "1", larger.front() + "\n", 48},
+        {"row_0_of_dots", test::pgm(wide, 1, dots), "0", "0\n", 48},
+        {"inner_row_of_dots", test::pgm(wide, 3, blank + dots + blank), "0", "0\n", 48},
+        {"diagonal_line", test::pgm(line, line, diagonal), "0", diagonal_glyph + "\n", 21},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const test::RunResult result =
-            run_capped(dir.write("image.pgm", c.image), "1", c.min_area, 48);
+            run_capped(dir.write("image.pgm", c.image), "1", c.min_area, c.cap_mb, c.out.size());
         EXPECT_EQ(result.status, 0);
         EXPECT_TRUE(result.out == c.out);  // no megabyte-long diff on failure
         EXPECT_EQ(result.err, "");

@@ -145,10 +145,11 @@ TEST(OutputFile, ANameOfAnOpenDescriptorIsWrittenThroughIt) {
     EXPECT_EQ(error, EBADF);
 }
 
-// "-" is standard output, never a file of that name in the working directory.
-TEST(OutputFile, ADashIsStandardOutput) {
+// "-" and /dev/stdout are standard output, never a file of that name in the working
+// directory, written after what the program's own stream holds for it and before what follows.
+TEST(OutputFile, ADashIsStandardOutputAfterWhatItsStreamHolds) {
     const test::TempDir dir;
-    const std::string path = dir.write("out", "before\n");
+    const std::string path = dir.write("out", "");
     const fs::path was = fs::current_path();
     fs::current_path(dir.path());
     std::fflush(stdout);
@@ -158,12 +159,18 @@ TEST(OutputFile, ADashIsStandardOutput) {
     ASSERT_GE(fd, 0);
     dup2(fd, STDOUT_FILENO);
     ::close(fd);
-    const bool written = write_all("-", "answer\n");
+    bool written = true;
+    for (const char* name : {"-", "/dev/stdout"}) {
+        std::fputs("before\n", stdout);  // held in the stream's buffer
+        written = write_all(name, std::string(name) + "\n") && written;
+        std::fputs("after\n", stdout);
+    }
+    std::fflush(stdout);
     dup2(saved, STDOUT_FILENO);
     ::close(saved);
     fs::current_path(was);
     EXPECT_TRUE(written);
-    EXPECT_EQ(read_file(path), "before\nanswer\n");
+    EXPECT_EQ(read_file(path), "before\n-\nafter\nbefore\n/dev/stdout\nafter\n");
     EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"out"}));
 }
 

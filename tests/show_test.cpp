@@ -707,8 +707,9 @@ TEST(Show, NamesInCommandsAreQuotedForTheShell) {
     EXPECT_TRUE(fs::exists(dir.path() / "it's$HOME;x-bw.pgm"));
 }
 
-// --stats tells the counts after the answer; with no glyph of rank K the count of glyphs is
-// told always; a list that cannot be read is told with the reason, status 2.
+// --stats tells the counts after the answer, or after the count of glyphs where there is no
+// glyph of rank K, which is told always; a list that cannot be read is told with the reason,
+// status 2.
 TEST(Show, CountsAndAListThatCannotBeRead) {
     const test::TempDir dir;
     const std::string list = dir.write("list.txt", dir.write("a.pgm", test::dot_and_pair()) + "\n" +
@@ -726,6 +727,14 @@ TEST(Show, CountsAndAListThatCannotBeRead) {
         result.err.find("there is no glyph of rank 2: there are 1 glyph of more than 1 pixel\n"),
         std::string::npos)
         << result.err;
+    // The counts are told with no glyph of rank K too.
+    result = run_show({"--stats", list, "2", "1"});
+    EXPECT_EQ(result.status, 1);
+    const std::string counted =
+        "glyphrank-show: 2 images read, 1 gave no pixels; 2 components, 1 glyph of more than 1 "
+        "pixel; rank 2 of 1\n";
+    ASSERT_GE(result.err.size(), counted.size());
+    EXPECT_EQ(result.err.substr(result.err.size() - counted.size()), counted);
 
     const std::string missing = (dir.path() / "no-list").string();
     result = run_show({missing, "1", "0"});
