@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The glyphrank authors
 // Which launches count as a job on one host, from the environment a launcher gives each
-// process before MPI_Init.
+// process before MPI_Init, and the defaults such a job gets, each kept where the environment
+// already chooses.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
 #include <string>
 
@@ -60,5 +62,61 @@ INSTANTIATE_TEST_SUITE_P(
         Launch{"srun on three nodes", {{"SLURM_STEP_NUM_NODES", "3"}, {"PMIX_RANK", "1"}}, false},
         Launch{"another PMIx launcher", {{"PMIX_RANK", "1"}}, false}),
     [](const testing::TestParamInfo<Launch>& info) { return std::to_string(info.index); });
+
+// The variables the defaults touch and those that decide, restored after each case.
+class OneHostDefaults : public testing::Test {
+  protected:
+    void SetUp() override {
+        for (const char* name : NAMES) {
+            const char* value = std::getenv(name);
+            if (value != nullptr) saved_[name] = value;
+            unsetenv(name);
+        }
+    }
+    void TearDown() override {
+        for (const char* name : NAMES) {
+            const auto found = saved_.find(name);
+            if (found == saved_.end()) {
+                unsetenv(name);
+            } else {
+                setenv(name, found->second.c_str(), 1);
+            }
+        }
+    }
+    static std::string value(const char* name) {
+        const char* set = std::getenv(name);
+        return set == nullptr ? "(unset)" : set;
+    }
+
+    static constexpr const char* NAMES[] = {"OMPI_MCA_pml",
+                                            "OMPI_MCA_btl",
+                                            "HWLOC_COMPONENTS",
+                                            "OMPI_COMM_WORLD_SIZE",
+                                            "OMPI_COMM_WORLD_LOCAL_SIZE",
+                                            "SLURM_STEP_NUM_NODES",
+                                            "PMIX_RANK"};
+
+  private:
+    std::map<std::string, std::string> saved_;
+};
+
+TEST_F(OneHostDefaults, AreSetForAJobOnOneHostAndKeepWhatIsChosen) {
+    setenv("OMPI_COMM_WORLD_SIZE", "4", 1);
+    setenv("OMPI_COMM_WORLD_LOCAL_SIZE", "4", 1);
+    setenv("OMPI_MCA_btl", "self,tcp", 1);  // chosen by the user
+    default_to_one_host_transports();
+    EXPECT_EQ(value("OMPI_MCA_pml"), "ob1");
+    EXPECT_EQ(value("OMPI_MCA_btl"), "self,tcp");
+    EXPECT_EQ(value("HWLOC_COMPONENTS"), "-pci,-linuxio");
+}
+
+TEST_F(OneHostDefaults, AreNotSetAcrossHosts) {
+    setenv("SLURM_STEP_NUM_NODES", "3", 1);
+    setenv("PMIX_RANK", "2", 1);
+    default_to_one_host_transports();
+    for (const char* name : {"OMPI_MCA_pml", "OMPI_MCA_btl", "HWLOC_COMPONENTS"}) {
+        EXPECT_EQ(value(name), "(unset)") << name;
+    }
+}
 
 }  // namespace
