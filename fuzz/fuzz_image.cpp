@@ -2,9 +2,10 @@
 // SPDX-FileCopyrightText: 2026 The glyphrank authors
 // Arbitrary bytes as the image files of one run. The first two bytes choose k and the minimum
 // area; the rest is split at every "|IMG|" into up to eight files. As the drivers do, one image
-// object reads them all in turn, then the first once more, into one shortlist. Checks what the
-// shortlist must hold afterwards and, where every file claims at most a megapixel, that the
-// glyph of rank k + 1 is the one the plain model of the tests ranks there.
+// object reads them all in turn, then the first once more, into one shortlist. Checks every
+// glyph's code against its text's, what the shortlist must hold afterwards and, where every file
+// claims at most a megapixel, that the glyph of rank k + 1 is the one the plain model of the
+// tests ranks there.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "image.h"
@@ -44,6 +46,26 @@ std::vector<std::string> split_files(std::string_view bytes) {
     }
 }
 
+// The shortlist as process_image's list, checking each glyph on its way in: its code must be
+// the code of its own text, as equal glyphs compare by their codes.
+class CheckedCandidates {
+  public:
+    explicit CheckedCandidates(Shortlist& list) : plain_(list) {}
+
+    bool ranked() const { return plain_.ranked(); }
+    const Glyph& bound() const { return plain_.bound(); }
+    std::size_t cuts() const { return plain_.cuts(); }
+    bool keeps_equal(std::int64_t seed) const { return plain_.keeps_equal(seed); }
+    void add(Glyph glyph, const Extent& box, std::int64_t seed) {
+        check(glyph.length() == std::int64_t{box.columns()} * box.rows());
+        check(Glyph::from_text(glyph.text()).code() == glyph.code());
+        plain_.add(std::move(glyph), box, seed);
+    }
+
+  private:
+    PlainCandidates plain_;
+};
+
 // Whether the model, which holds the whole raster a header claims, can take the file.
 bool modest_claim(const std::string& file) {
     std::istringstream header(file);
@@ -66,13 +88,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     files.push_back(files.front());
 
     Shortlist candidates(k);
-    PlainCandidates plain(candidates);
+    CheckedCandidates checked(candidates);
     ImageColor image;
     for (const std::string& file : files) {
         std::istringstream in(file);
         image.read_pgm(in);
         check(image.size() >= 0 && image.size() <= std::int64_t{image.width()} * image.height());
-        image.process_image(plain, min_area);
+        image.process_image(checked, min_area);
     }
     candidates.settle();
 

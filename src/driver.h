@@ -1,49 +1,18 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The glyphrank authors
-// The driver's steps, shared by the programs: the arguments, the exit statuses, and the images
-// of a list into the candidate list.
-//
-// Exit statuses: 0 the glyph was printed, 1 the run was fine and there is no glyph of rank K,
-// 2 wrong usage, a list that cannot be opened or read, or the line not written, 3 out of memory.
+// The driver's steps, shared by the programs: the arguments and the images of a list into the
+// candidate list.
 #pragma once
 
 #include <cerrno>
 #include <cstdint>
 #include <fstream>
-#include <new>
-#include <stdexcept>
 #include <string>
 #include <type_traits>
 
+#include "exit_status.h"
 #include "image.h"
 #include "shortlist.h"
-
-constexpr int EXIT_PRINTED = 0;
-constexpr int EXIT_NO_GLYPH = 1;
-constexpr int EXIT_TROUBLE = 2;
-constexpr int EXIT_OUT_OF_MEMORY = 3;
-// A step that went well: what comes after it decides the exit status. The same value as
-// EXIT_PRINTED, for steps that print nothing.
-constexpr int NO_FAILURE = 0;
-
-// Runs work and returns its status (NO_FAILURE for work that returns none), or
-// EXIT_OUT_OF_MEMORY when an allocation in it fails: memory that cannot be had ends a run with a
-// status of its own, never a message.
-template <class Work>
-int unless_out_of_memory(Work work) {
-    try {
-        if constexpr (std::is_void_v<decltype(work())>) {
-            work();
-            return NO_FAILURE;
-        } else {
-            return work();
-        }
-    } catch (const std::bad_alloc&) {
-        return EXIT_OUT_OF_MEMORY;
-    } catch (const std::length_error&) {
-        return EXIT_OUT_OF_MEMORY;
-    }
-}
 
 // atoi's reading (leading white space, an optional sign, decimal digits, 0 when no number
 // starts the text), except that a number beyond 32 bits saturates instead of being undefined.

@@ -18,6 +18,14 @@ constexpr std::uint8_t BITS_MARK[2] = {0x80, 0x00};
 // bytes, which a small glyph never does.
 constexpr std::size_t BITS_SAVING = 16;
 
+// The one rule for a glyph's form, which every way of building one follows, so that equal texts
+// have equal codes: the bits form (bits_size bytes) where the stretches form takes more than
+// BITS_SAVING bytes more. stretches_size may be the size of part of the stretches form, or a
+// lower bound of it: the form only grows, so a part that takes the bits form decides for all.
+bool takes_bits_form(std::size_t stretches_size, std::size_t bits_size) {
+    return stretches_size > bits_size + BITS_SAVING;
+}
+
 void put_length(std::string& code, std::uint64_t length) {
     while (length >= 0x80) {
         code.push_back(static_cast<char>((length & 0x7f) | 0x80));
@@ -242,7 +250,7 @@ void GlyphBuilder::ink(std::int64_t position, std::int64_t count) {
         append(position - end_);  // the '1' stretch before it, empty only at the start
         zeros_ = count;
         end_ = position + count;
-        if (code_.size() > bits_size_ + BITS_SAVING) switch_to_bits();
+        if (takes_bits_form(code_.size(), bits_size_)) switch_to_bits();
         return;
     }
     end_ = position + count;
@@ -252,7 +260,7 @@ Glyph GlyphBuilder::build() {
     if (!bits_) {
         if (zeros_ > 0) append(zeros_);
         if (length_ > end_) append(length_ - end_);  // the '1' stretch after the last ink
-        if (code_.size() > bits_size_ + BITS_SAVING) {
+        if (takes_bits_form(code_.size(), bits_size_)) {
             // The form decided by the whole text: rebuilt from its stretches.
             zeros_ = 0;
             end_ = length_;
@@ -267,6 +275,7 @@ Glyph GlyphBuilder::build() {
 
 Glyph GlyphBuilder::from_bits(const std::uint64_t* words, std::int64_t length) {
     const auto count = static_cast<std::size_t>((length + 63) / 64);
+    const std::size_t bits_size = bits_form_size(static_cast<std::uint64_t>(length));
     // A stretch begins where the text does and at every change of character, and takes a byte
     // at least: far more stretches than the bits form has bytes decide the form at once.
     std::size_t stretches = 1;
@@ -277,17 +286,7 @@ Glyph GlyphBuilder::from_bits(const std::uint64_t* words, std::int64_t length) {
         stretches += static_cast<std::size_t>(count_ones(changes));
         before = words[i] >> 63;
     }
-    GlyphBuilder builder;
-    builder.start(length);
-    if (stretches > builder.bits_size_ + BITS_SAVING) {
-        builder.switch_to_bits();
-        std::uint8_t* const bits = builder.bits();
-        const auto bytes = static_cast<std::size_t>((length + 7) / 8);
-        for (std::size_t i = 0; i < bytes; ++i) {
-            bits[i] = static_cast<std::uint8_t>(words[i / 8] >> (8 * (i % 8)));
-        }
-        return builder.build();
-    }
+    if (takes_bits_form(stretches, bits_size)) return in_bits_form(words, length);
     if (length == 0) return {};
     // The stretches: from one change of character to the next, the first from the start. A
     // small glyph's are written into a buffer of its own first, then copied once.
@@ -315,19 +314,22 @@ Glyph GlyphBuilder::from_bits(const std::uint64_t* words, std::int64_t length) {
     }
     put(static_cast<std::uint64_t>(length - last));
     if (fits) code.assign(small, used);
-    // The form decided by the whole text, as build() decides it.
-    if (code.size() > builder.bits_size_ + BITS_SAVING) {
-        builder.switch_to_bits();
-        std::uint8_t* const bits = builder.bits();
-        const auto bytes = static_cast<std::size_t>((length + 7) / 8);
-        for (std::size_t i = 0; i < bytes; ++i) {
-            bits[i] = static_cast<std::uint8_t>(words[i / 8] >> (8 * (i % 8)));
-        }
-        return builder.build();
-    }
+    if (takes_bits_form(code.size(), bits_size)) return in_bits_form(words, length);
     Glyph glyph;
     glyph.code_ = std::move(code);
     return glyph;
+}
+
+Glyph GlyphBuilder::in_bits_form(const std::uint64_t* words, std::int64_t length) {
+    GlyphBuilder builder;
+    builder.start(length);
+    builder.switch_to_bits();
+    std::uint8_t* const bits = builder.bits();
+    const auto bytes = static_cast<std::size_t>((length + 7) / 8);
+    for (std::size_t i = 0; i < bytes; ++i) {
+        bits[i] = static_cast<std::uint8_t>(words[i / 8] >> (8 * (i % 8)));
+    }
+    return builder.build();
 }
 
 bool InkOrder::take(bool zeros, std::uint64_t count) {

@@ -144,6 +144,8 @@ class GlyphBuilder {
     static Glyph from_bits(const std::uint64_t* words, std::int64_t length);
 
   private:
+    // from_bits's glyph where the bits form is the one: its bits copied from words.
+    static Glyph in_bits_form(const std::uint64_t* words, std::int64_t length);
     void append(std::int64_t length);
     // Rewrites what was marked so far in the bits form, once the stretches form has outgrown it.
     void switch_to_bits();

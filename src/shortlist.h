@@ -103,6 +103,16 @@ class BasicShortlist {
         pending_ = 0;
         pending_bytes_ = 0;
         ++cuts_;
+        assert(holds_invariant());
+    }
+
+    // The invariant just after a cut: k + 1 entries, none greater than the bound at position
+    // k. Linear in k, as the cut itself is.
+    bool holds_invariant() const {
+        if (entries_.size() != kept_) return false;
+        const Entry& last = bound();
+        return std::none_of(entries_.begin(), entries_.end(),
+                            [&last](const Entry& entry) { return last < entry; });
     }
 
     std::vector<Entry> entries_;

@@ -211,6 +211,13 @@ TEST(GlyphBuilder, TakesTheSmallerFormAndOneCodePerText) {
     const std::string even = alternate.substr(0, 22);
     const std::string ink_ends = alternate.substr(1, 21);
     texts.insert(texts.end(), {even, alternate, ink_ends});
+    // A long first stretch, which takes two bytes, then characters by turns: at some count
+    // the stretches alone are no more than the bits form and 16 bytes, their bytes more.
+    for (std::size_t turns = 30; turns < 80; ++turns) {
+        texts.push_back(std::string(200, '1') + alternate.substr(1) + alternate.substr(1) +
+                        alternate.substr(1) + alternate.substr(1));
+        texts.back().resize(200 + turns);
+    }
     // A checkerboard row of 20000: 20000 stretches or 2503 bytes.
     std::string alternating;
     for (int i = 0; i < 20000; ++i) alternating += i % 2 ? '1' : '0';

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "driver.h"
+#include "exit_status.h"
 #include "glyphrank_limits.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "driver.h"
+#include "exit_status.h"
 #include "mpi/messages.h"
 #include "mpi/mpi_limits.h"
 #include "mpi/packing.h"

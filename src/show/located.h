@@ -12,6 +12,7 @@
 // entries, and only while an entry needs it.
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -60,10 +61,13 @@ class LocatedShortlist {
     std::size_t cuts() const { return list_.cuts(); }
     // A glyph equal to the bound's is kept from a component that comes before the bound's own:
     // components are not judged in the order of their first pixels.
+    // Both after start_image(): the glyphs are of the image it named.
     bool keeps_equal(std::int64_t seed) const {
+        assert(images_ > 0);
         return Origin{images_ - 1, seed, {}, nullptr} < list_.bound().origin;
     }
     void add(Glyph glyph, const Extent& box, std::int64_t seed) {
+        assert(images_ > 0);
         list_.add({std::move(glyph), {images_ - 1, seed, box, name_}});
     }
     void settle() { list_.settle(); }
