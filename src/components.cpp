@@ -185,7 +185,7 @@ void Components::join_with_row_above(const InkBits& bits, std::int32_t y, std::s
             // Mostly the span above names its set still and the next one does not reach.
             id = above->id & ~REACHED;
             above->id = id | REACHED;
-            if (slots_[static_cast<std::size_t>(id)].set.link >= 0 || (above + 1)->first <= stop) {
+            if (slots_[static_cast<std::size_t>(id)].set.up >= 0 || (above + 1)->first <= stop) {
                 id = join_reached(above, stop);
             }
             LabelSlot::InnerSet& grown = set(id);
@@ -260,7 +260,7 @@ void Components::complete_unreached(std::int32_t y) {
 }
 
 // Completes each set named by the listed ids whose last row is last_row, once. All are found
-// before any is completed: a complete set's slot may be taken by its head, where its link no
+// before any is completed: a complete set's slot may be taken by its head, where its up no
 // longer leads to a set.
 void Components::complete_listed_sets(std::int32_t last_row) {
     std::size_t sets = 0;
@@ -285,7 +285,7 @@ void Components::name_roots() {
     Span* const spans = spans_.data() + row_begin_;
     const LabelSlot* const slots = slots_.data();
     for (std::size_t i = 0; i < span_count_; ++i) {
-        const std::int32_t up = slots[spans[i].id].set.link;
+        const std::int32_t up = slots[spans[i].id].set.up;
         if (up >= 0) spans[i].id = find(up);
     }
 }
@@ -293,7 +293,7 @@ void Components::name_roots() {
 // The sets joined into others in this row: no span names them now.
 void Components::free_merged() {
     while (merged_ != NONE) {
-        const std::int32_t next = set(merged_).seed;
+        const std::int32_t next = set(merged_).next_joined;
         free_slot(merged_);
         merged_ = next;
     }
@@ -466,10 +466,10 @@ std::int32_t Components::new_head(std::int32_t seed, std::int32_t row0_end,
 
 std::int32_t Components::find(std::int32_t id) {
     LabelSlot* const slots = slots_.data();
-    while (slots[id].set.link >= 0) {
-        const std::int32_t up = slots[id].set.link;
-        const std::int32_t above = slots[up].set.link;
-        if (above >= 0) slots[id].set.link = above;  // halve the path on the way
+    while (slots[id].set.up >= 0) {
+        const std::int32_t up = slots[id].set.up;
+        const std::int32_t above = slots[up].set.up;
+        if (above >= 0) slots[id].set.up = above;  // halve the path on the way
         id = up;
     }
     return id;
@@ -498,8 +498,8 @@ std::int32_t Components::join(std::int32_t root, std::int32_t other) {
     into.seed = std::min(into.seed, from.seed);
     const std::int32_t into_head = best_head(into);
     const std::int32_t from_head = best_head(from);
-    from.link = root;
-    from.seed = merged_;
+    from.up = root;
+    from.next_joined = merged_;
     merged_ = other;
     join_best_heads(root, into_head, from_head);
     return root;
@@ -541,7 +541,7 @@ void Components::take_into(std::int32_t head_id, std::int32_t id) {
     // row lies no lower than that: the head's first row stays the component's.
     assert(taker.seed < taken.seed);
     if (taker.first_taken == NONE) {
-        set(id).link = NONE;
+        set(id).more_seeds = NONE;
         taker.first_taken = id;
         return;
     }
@@ -550,8 +550,8 @@ void Components::take_into(std::int32_t head_id, std::int32_t id) {
     all.min_x = std::min(all.min_x, taken.min_x);
     all.max_x = std::max(all.max_x, taken.max_x);
     all.last_row = std::max(all.last_row, taken.last_row);
-    if (all.link != NONE) {
-        LabelSlot::Seeds& room = slots_[static_cast<std::size_t>(all.link)].seeds;
+    if (all.more_seeds != NONE) {
+        LabelSlot::Seeds& room = slots_[static_cast<std::size_t>(all.more_seeds)].seeds;
         if (room.seed[LabelSlot::SEEDS - 1] < 0) {
             *std::find(std::begin(room.seed), std::end(room.seed), NONE) = taken.seed;
             free_slot(id);
@@ -559,8 +559,8 @@ void Components::take_into(std::int32_t head_id, std::int32_t id) {
         }
     }
     LabelSlot::Seeds& seeds = slots_[static_cast<std::size_t>(id)].seeds;
-    seeds = {{taken.seed, NONE, NONE, NONE, NONE}, all.link};
-    all.link = id;
+    seeds = {{taken.seed, NONE, NONE, NONE, NONE}, all.more_seeds};
+    all.more_seeds = id;
 }
 
 // A complete inner set goes to its best head, if that head starts first, or is a component.
@@ -655,7 +655,7 @@ void Components::hand_out_head(std::int32_t id) {
     assert(component.box.max_y <= row_);  // in rows read already (see label)
     complete_.call(complete_.function, component);
     if (complete.first_taken != NONE) {
-        for (std::int32_t at = set(complete.first_taken).link; at != NONE;) {
+        for (std::int32_t at = set(complete.first_taken).more_seeds; at != NONE;) {
             const std::int32_t next = slots_[static_cast<std::size_t>(at)].seeds.next;
             free_slot(at);
             at = next;

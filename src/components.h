@@ -83,10 +83,19 @@ union LabelSlot {
         std::int32_t min_x;
         std::int32_t max_x;
         std::int32_t last_row;  // the last row a run continued it in: its max_y
-        std::int32_t seed;      // its first pixel in row-major order, y * width + x
-        // Open: >= 0, the set it was joined into; < 0, a set of its own whose best head is
-        // -2 - link (-1: none). The first a head took: the head's first Seeds, or -1.
-        std::int32_t link;
+        union {
+            // Its first pixel in row-major order, y * width + x.
+            std::int32_t seed;
+            // Once joined into another set: the next set joined in this row, or -1.
+            std::int32_t next_joined;
+        };
+        union {
+            // Open: its place in the sets' forest: >= 0, the set it was joined into; < 0, a
+            // root, whose best head is -2 - up (-1: none).
+            std::int32_t up;
+            // The first set a head took: the head's first Seeds, or -1.
+            std::int32_t more_seeds;
+        };
     } set;
     // The first pixels of sets a head took after its first, which holds their pixel counts
     // and boxes too: a list, the one with room first; -1 past the last.
@@ -130,7 +139,7 @@ class InnerSeeds {
             if (slots_ == nullptr) {
                 at_ = -1;
             } else if (index_ < 0) {  // from the first set to the Seeds after it
-                enter(slots_[at_].set.link);
+                enter(slots_[at_].set.more_seeds);
             } else if (++index_ == LabelSlot::SEEDS || slots_[at_].seeds.seed[index_] < 0) {
                 enter(slots_[at_].seeds.next);
             }
@@ -283,8 +292,8 @@ class Components {
     std::int32_t new_head(std::int32_t seed, std::int32_t row0_end, std::int32_t column0_to);
     LabelSlot::InnerSet& set(std::int32_t id) { return slots_[static_cast<std::size_t>(id)].set; }
     LabelSlot::Head& head(std::int32_t id) { return slots_[static_cast<std::size_t>(id)].head; }
-    static std::int32_t best_head(const LabelSlot::InnerSet& set) { return -2 - set.link; }
-    static void set_best_head(LabelSlot::InnerSet& set, std::int32_t head) { set.link = -2 - head; }
+    static std::int32_t best_head(const LabelSlot::InnerSet& set) { return -2 - set.up; }
+    static void set_best_head(LabelSlot::InnerSet& set, std::int32_t head) { set.up = -2 - head; }
     std::int32_t find(std::int32_t id);
     [[gnu::noinline]] std::int32_t join_reached(Span* reach, std::int32_t stop);
     std::int32_t join(std::int32_t root, std::int32_t other);
@@ -316,7 +325,7 @@ class Components {
     std::vector<Touch> touches_;
     PageArray<LabelSlot> slots_;
     std::int32_t free_ = NONE;          // free slots, a list by next_free
-    std::int32_t merged_ = NONE;        // sets joined into others in this row, a list by their seed
+    std::int32_t merged_ = NONE;        // sets joined into others in this row, by next_joined
     std::int32_t column0_head_ = NONE;  // the head through the latest column-0 pixel
     bool above_column0_ = false;        // the row above holds ink in column 0, of an open head
     bool column0_ended_ = false;        // and the current row does not

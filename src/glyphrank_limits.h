@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The glyphrank authors
-// The limits of the program, in one place, each with the reason for its value.
+// The limits of the programs, in one place, each with the reason for its value; those of
+// glyphrank-mpi alone are in mpi/mpi_limits.h.
 #pragma once
 
 #include <bit>
-#include <chrono>
 #include <climits>
 #include <cstddef>
 #include <cstdint>
@@ -75,23 +75,5 @@ inline constexpr std::int64_t MAX_PNG_SIDE = 16384;
 inline int select_pass_budget(std::size_t n) {
     return 2 * static_cast<int>(std::bit_width(n)) + 4;
 }
-
-// Bytes between the MPI processes go in messages of at most this size, so that a count always
-// fits the int that MPI takes.
-inline constexpr std::uint64_t MESSAGE_PIECE = std::uint64_t{1} << 20;
-
-// The smallest piece of a list that an MPI process takes, in bytes: a name or two, so that at
-// the end of a list no process waits for another's last few images.
-inline constexpr std::int64_t LIST_PIECE = 64;
-// Process 0 of an MPI job looks for the others' requests for pieces at most this often: often
-// enough that a process seldom waits long for its next piece (a process asks a few dozen
-// times in a job), seldom enough that looking costs nothing beside the work.
-inline constexpr std::chrono::microseconds HAND_OUT_INTERVAL{200};
-// glyphrank-mpi --progress writes a line at most this often: a batch job's log wants to show
-// that the job goes on, not every image.
-inline constexpr std::chrono::seconds PROGRESS_INTERVAL{5};
-// A list that cannot be read in pieces (a pipe) is handed out by process 0 in batches of names
-// of at most this many bytes: every process holds one batch, however long the list.
-inline constexpr std::size_t NAME_BATCH = std::size_t{1} << 20;
 
 }  // namespace limits

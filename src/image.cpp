@@ -39,11 +39,7 @@ void ImageColor::read_pgm(std::istream& in) {
 
 ImageColor::Pixels ImageColor::create_box(const CompleteComponent& component) {
     const Extent& box = component.box;
-    area = box.area;
-    min_x = box.min_x;
-    min_y = box.min_y;
-    max_x = box.max_x;
-    max_y = box.max_y;
+    current = box;
     if (box.fills_box()) return Pixels::Solid;  // its pixels are its box
     if (take_small_set(component)) return Pixels::SmallSet;
     return take_inner_sets(component);
@@ -100,13 +96,14 @@ ImageColor::Pixels ImageColor::take_inner_sets(const CompleteComponent& componen
 // runs sorted by column.
 void ImageColor::sort_runs() {
     if (runs_.size() < 2) return;
-    const auto rows = static_cast<std::size_t>(max_y - min_y + 1);
+    const std::int32_t top = current.min_y;
+    const auto rows = static_cast<std::size_t>(current.rows());
     row_counts_.assign(rows + 1, 0);
-    for (const FilledRun& run : runs_) ++row_counts_[static_cast<std::size_t>(run.row - min_y) + 1];
+    for (const FilledRun& run : runs_) ++row_counts_[static_cast<std::size_t>(run.row - top) + 1];
     for (std::size_t row = 1; row <= rows; ++row) row_counts_[row] += row_counts_[row - 1];
     sorted_.resize(runs_.size());
     for (const FilledRun& run : runs_) {
-        sorted_[row_counts_[static_cast<std::size_t>(run.row - min_y)]++] = run;
+        sorted_[row_counts_[static_cast<std::size_t>(run.row - top)]++] = run;
     }
     std::swap(runs_, sorted_);
     // Within a row, by column: insertion, as rows hold few runs. Each row now ends where

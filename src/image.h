@@ -50,12 +50,9 @@ class ImageColor {
     // Pixels held: width * height, less what a short last row lacks.
     std::int32_t size() const { return static_cast<std::int32_t>(ink_.bytes); }
 
-    // The component create_box took last: its bounding box and pixel count.
-    std::int32_t min_x = 0;
-    std::int32_t min_y = 0;
-    std::int32_t max_x = 0;
-    std::int32_t max_y = 0;
-    std::int32_t area = 0;
+    // The component create_box took last: its bounding box (min_x ... max_y) and pixel count
+    // (area).
+    Extent current{};
 
     char magic[100] = {};  // the first line of the file, NUL-terminated
     std::int32_t max_value = 0;
@@ -81,7 +78,7 @@ class ImageColor {
     // into a picture of its box, a bit a pixel.
     enum class Pixels { Solid, SmallSet, Runs, Picture };
     // Finds the pixels of a complete component again from the ink bits, takes those of its
-    // inner sets out of them, and makes it the current component (min_x ... area).
+    // inner sets out of them, and makes it the current component.
     Pixels create_box(const CompleteComponent& component);
 
     // The ink as the reader keeps it: a bit a pixel; the bytes themselves are not kept.

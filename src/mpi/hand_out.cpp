@@ -6,7 +6,7 @@
 
 #include <utility>
 
-#include "glyphrank_limits.h"
+#include "mpi/mpi_limits.h"
 
 namespace {
 
@@ -72,7 +72,7 @@ void HandOut::answer(int process) {
 void HandOut::serve() {
     if (rank_ != 0 || ranks_ == 1) return;
     const auto now = std::chrono::steady_clock::now();
-    if (now - looked_ < limits::HAND_OUT_INTERVAL) return;
+    if (now - looked_ < mpi_limits::HAND_OUT_INTERVAL) return;
     looked_ = now;
     for (;;) {
         int waiting = 0;

@@ -8,7 +8,7 @@
 // fails to make one. Point-to-point messages work wherever MPI does. So process 0, which works
 // on pieces too, looks for requests whenever it can, before each image and in the work breaks
 // while it reads and labels one (serve()), and answers all that wait; a process that asks
-// waits for its answer. Process 0 looks at most every limits::HAND_OUT_INTERVAL, so that a
+// waits for its answer. Process 0 looks at most every mpi_limits::HAND_OUT_INTERVAL, so that a
 // list of a million missing names or an image of a hundred million rows does not spend its
 // time asking MPI, and a request waits about that long at most, or one work break.
 //

@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "exit_status.h"
-#include "glyphrank_limits.h"
+#include "mpi/mpi_limits.h"
 
 namespace {
 
 constexpr int TAG_SIZE = 1;
 constexpr int TAG_BYTES = 2;
-constexpr std::uint64_t PIECE = limits::MESSAGE_PIECE;
+constexpr std::uint64_t PIECE = mpi_limits::MESSAGE_PIECE;
 // Sent in place of a size by a process that could not make its bytes.
 constexpr std::uint64_t FAILED = UINT64_MAX;
 

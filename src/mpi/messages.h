@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The glyphrank authors
 // Byte strings between the processes of an MPI job, of any length, in messages of at most
-// limits::MESSAGE_PIECE bytes (a count must fit MPI's int), and the statuses they agree on.
+// mpi_limits::MESSAGE_PIECE bytes (a count must fit MPI's int), and the statuses they agree on.
 //
 // Every call is made by the processes it names, in the same order, also after a failure: a
 // process that could not make its bytes sends a mark in their place, and one that cannot hold

@@ -10,6 +10,24 @@
 
 namespace mpi_limits {
 
+// Bytes between the MPI processes go in messages of at most this size, so that a count always
+// fits the int that MPI takes.
+inline constexpr std::uint64_t MESSAGE_PIECE = std::uint64_t{1} << 20;
+
+// The smallest piece of a list that an MPI process takes, in bytes: a name or two, so that at
+// the end of a list no process waits for another's last few images.
+inline constexpr std::int64_t LIST_PIECE = 64;
+// Process 0 of an MPI job looks for the others' requests for pieces at most this often: often
+// enough that a process seldom waits long for its next piece (a process asks a few dozen
+// times in a job), seldom enough that looking costs nothing beside the work.
+inline constexpr std::chrono::microseconds HAND_OUT_INTERVAL{200};
+// glyphrank-mpi --progress writes a line at most this often: a batch job's log wants to show
+// that the job goes on, not every image.
+inline constexpr std::chrono::seconds PROGRESS_INTERVAL{5};
+// A list that cannot be read in pieces (a pipe) is handed out by process 0 in batches of names
+// of at most this many bytes: every process holds one batch, however long the list.
+inline constexpr std::size_t NAME_BATCH = std::size_t{1} << 20;
+
 // The samples of a round of the selection, over all processes: enough that the splitters, two
 // standard deviations of the estimate either side of the rank sought (4 sqrt(4096) = 256
 // samples apart), keep about a sixteenth of the glyphs in play; few enough that process 0

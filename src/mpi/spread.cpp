@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "driver.h"
-#include "glyphrank_limits.h"
 #include "list.h"
 #include "mpi/hand_out.h"
 #include "mpi/messages.h"
+#include "mpi/mpi_limits.h"
 #include "mpi/packing.h"
 #include "mpi/piece_schedule.h"
 
@@ -115,7 +115,7 @@ bool open_list_in_pieces(const Job& job, const std::string& path, std::filebuf& 
 int add_pieces(const Job& job, std::filebuf& list, std::int64_t bytes, std::int32_t min_area,
                const OutputTargets& outputs, Shortlist& candidates, ProgressLog& progress,
                ListTrouble& trouble) {
-    PieceSchedule schedule(bytes, job.ranks, limits::LIST_PIECE);
+    PieceSchedule schedule(bytes, job.ranks, mpi_limits::LIST_PIECE);
     std::int64_t images = 0;
     HandOut pieces(
         job.rank, job.ranks, [&] { return schedule.next(); }, images);
@@ -142,11 +142,11 @@ int add_pieces(const Job& job, std::filebuf& list, std::int64_t bytes, std::int3
     return agree(status);
 }
 
-// The next names of the list, at most about limits::NAME_BATCH bytes of them, packed.
+// The next names of the list, at most about mpi_limits::NAME_BATCH bytes of them, packed.
 std::string read_batch(ListReader& names) {
     std::vector<std::string> batch;
     std::size_t bytes = 0;
-    while (bytes < limits::NAME_BATCH && names.next()) {
+    while (bytes < mpi_limits::NAME_BATCH && names.next()) {
         batch.push_back(names.name());
         bytes += names.name().size();
     }
@@ -275,7 +275,7 @@ void ProgressLog::line(const std::string& what, std::int64_t images) {
 void ProgressLog::now(const std::string& handed, std::int64_t images) {
     if (!on_) return;
     const auto now = std::chrono::steady_clock::now();
-    if (now - shown_ < limits::PROGRESS_INTERVAL) return;
+    if (now - shown_ < mpi_limits::PROGRESS_INTERVAL) return;
     shown_ = now;
     line(handed, images);
 }

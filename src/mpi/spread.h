@@ -19,7 +19,7 @@
 #include "shortlist.h"
 
 // Lines on standard error for --progress, from process 0 alone: how far the job has come, at
-// most every limits::PROGRESS_INTERVAL, and once when the work is done. Nothing where off.
+// most every mpi_limits::PROGRESS_INTERVAL, and once when the work is done. Nothing where off.
 class ProgressLog {
   public:
     ProgressLog(const Job& job, bool asked);
