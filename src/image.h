@@ -2,9 +2,9 @@
 // SPDX-FileCopyrightText: 2026 The glyphrank authors
 // One greyscale image, and the flow that takes it apart into glyphs:
 //
-//     bytes --read_pgm--> ink bits --row_runs--> ink runs --Components--> components
-//                                                                              |
-//     candidates (Shortlist: bound, cuts, select) <--encode_glyph <--create_box---+
+//     bytes --read_pgm--> ink bits --RowRuns--> ink runs --Components--> components
+//                                                                             |
+//     candidates (Shortlist: bound, cuts, select) <--encode_glyph <--create_box--+
 //
 // read_pgm keeps only the raster's bits. process_image labels them row by row; each component
 // is judged as soon as it is complete: too small, or its first row not before the glyph at
