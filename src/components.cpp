@@ -453,7 +453,8 @@ void Components::free_slot(std::int32_t id) {
 std::int32_t Components::new_set(std::int32_t x, std::int32_t y, std::int32_t end,
                                  std::int32_t head) {
     const std::int32_t id = new_slot();
-    slots_[static_cast<std::size_t>(id)].set = {end - x, x, end - 1, y, y * width_ + x, -2 - head};
+    slots_[static_cast<std::size_t>(id)].set = {end - x,          x,          end - 1, y,
+                                                {y * width_ + x}, {-2 - head}};
     return id;
 }
 

@@ -147,9 +147,6 @@ class InkBits {
     std::int32_t rows_ = 0;    // rows completed
 };
 
-// Whether this run finds runs with the bit-counting instructions of AVX2 (isa.h).
-bool counting_runs();
-
 // The runs of ink of one row, found a piece at a time: a piece is at most
 // limits::ROW_PIECE_WORDS words of the row, so that a row of millions of runs never holds them
 // all at once. A run belongs to the piece it starts in and is given whole; pieces come in order.
@@ -173,11 +170,10 @@ class RowRuns {
   private:
     const InkBits& bits_;
     std::int32_t y_;
-    std::int32_t held_ = 0;               // pixels of the row supplied
-    std::size_t words_ = 0;               // words they take
-    std::size_t word_ = 0;                // the next piece's first word
-    std::uint64_t drop_ = 0;              // bits of that word that belong to a run already given
-    bool counts_bits_ = counting_runs();  // the runs found with AVX2's bit counting
+    std::int32_t held_ = 0;   // pixels of the row supplied
+    std::size_t words_ = 0;   // words they take
+    std::size_t word_ = 0;    // the next piece's first word
+    std::uint64_t drop_ = 0;  // bits of that word that belong to a run already given
 };
 
 // Reads up to `claimed` raster bytes (rows of bits.width bytes) from the stream into bits,

@@ -11,6 +11,7 @@
 
 #include "driver.h"
 #include "list.h"
+#include "scan/targets.h"
 
 namespace {
 
@@ -33,6 +34,8 @@ int print_glyph_of_rank(const Arguments& arguments) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A row scan asked for that cannot be had (GLYPHRANK_ISA) is a broken setting, not an answer.
+    if (scan_choice().target == nullptr) return EXIT_TROUBLE;
     Arguments arguments;
     if (!parse_arguments(argc, argv, 1, arguments)) return EXIT_TROUBLE;
     if (!arguments.has_rank()) return EXIT_NO_GLYPH;

@@ -113,6 +113,20 @@ TEST_F(Cli, TooFewArgumentsExit2Silently) {
     expect_run(run_glyphrank({list, "1"}), 2, "");
 }
 
+// A row scan asked for by a name this build does not have is a broken setting: status 2,
+// silently, before anything is read or written, whatever the arguments; an empty one asks for
+// nothing.
+TEST_F(Cli, AnUnknownRowScanExits2Silently) {
+    const std::string list = dir.write("list.txt", a);
+    RunOptions typo;
+    typo.environment = {"GLYPHRANK_ISA=avx3"};
+    expect_run(run_glyphrank({list, "1", "0"}, typo), 2, "");
+    expect_run(run_glyphrank({list, "0", "0"}, typo), 2, "");
+    RunOptions empty;
+    empty.environment = {"GLYPHRANK_ISA="};
+    expect_run(run_glyphrank({list, "1", "0"}, empty), 0, "0\n");
+}
+
 TEST_F(Cli, NoGlyphOfRankKExits1) {
     const std::string blank = dir.write("blank.pgm", test::pgm(2, 2, test::raster({"..", ".."})));
     expect_run(run_list("", "1"), 1, "");

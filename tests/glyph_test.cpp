@@ -12,9 +12,6 @@
 #include <utility>
 #include <vector>
 
-#include "isa.h"
-#include "row_scan.h"
-
 namespace {
 
 int sign(int value) {
@@ -277,53 +274,6 @@ TEST(Glyph, WritesTheLineInPieces) {
     ASSERT_NE(full, nullptr);
     EXPECT_FALSE(Glyph::from_text(text).write_line(full));
     std::fclose(full);
-}
-
-// The row scan's masks against a byte loop, on blocks of every density.
-TEST(RowScan, MasksMatchAByteLoop) {
-    std::mt19937 random(14);
-    std::uint8_t block[SCAN_BLOCK];
-    for (int round = 0; round < 20000; ++round) {
-        const unsigned density = random() % 5;  // of 4: none, some, half, most, all
-        std::uint64_t expected = 0;
-        for (int i = 0; i < SCAN_BLOCK; ++i) {
-            const bool ink = random() % 4 < density;
-            block[i] = ink ? 0 : static_cast<std::uint8_t>(1 + random() % 255);
-            if (ink) expected |= std::uint64_t{1} << i;
-        }
-        ASSERT_EQ(ink_mask_portable(block), expected) << "round " << round;
-#if defined(GLYPHRANK_HAS_SSE2)
-        ASSERT_EQ(ink_mask_sse2(block), expected) << "round " << round;
-#endif
-#if defined(GLYPHRANK_HAS_AVX2)
-        if (avx2_available()) {
-            ASSERT_EQ(ink_mask_avx2(block), expected) << "round " << round;
-        }
-#endif
-        ASSERT_EQ(ink_mask(block), expected);
-    }
-}
-
-}  // namespace
-
-namespace {
-
-// Which path this run takes, said in the test's output: the best the processor has, unless
-// GLYPHRANK_ISA asks for a lower one (CI runs every suite under each).
-TEST(Isa, TheBestUnlessALowerOneIsAskedFor) {
-    const char* asked = std::getenv("GLYPHRANK_ISA");
-    Isa expected = best_isa();
-    for (const Isa isa : {Isa::Portable, Isa::Sse2, Isa::Avx2}) {
-        if (asked != nullptr && std::string(asked) == isa_name(isa) && isa <= best_isa()) {
-            expected = isa;
-        }
-    }
-    EXPECT_EQ(chosen_isa(), expected);
-    RecordProperty("isa", isa_name(chosen_isa()));
-    std::printf("the scans run the %s path\n", isa_name(chosen_isa()));
-#if defined(GLYPHRANK_HAS_AVX2)
-    EXPECT_EQ(best_isa() == Isa::Avx2, avx2_available());
-#endif
 }
 
 }  // namespace

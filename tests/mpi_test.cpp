@@ -381,6 +381,16 @@ TEST_P(Mpi, ProcessZeroSaysWhy) {
             EXPECT_EQ(rest, "");
         }
     }
+    // A row scan this build does not have, as every process is asked to take.
+    test::RunOptions typo = job_options(GetParam(), quiet);
+    typo.environment.push_back("GLYPHRANK_ISA=avx3");
+    const test::RunResult untaken = test::run_glyphrank({list, "1", "0"}, typo);
+    EXPECT_EQ(untaken.status, 2);
+    EXPECT_EQ(untaken.out, "");
+    EXPECT_NE(
+        untaken.err.find("glyphrank-mpi: GLYPHRANK_ISA=avx3: no such row scan in this build ("),
+        std::string::npos)
+        << untaken.err;
     const test::RunResult ignored = run_job({list, "2", "0", "extra", "words"});
     EXPECT_EQ(ignored.status, 0);
     EXPECT_EQ(ignored.out, "00\n");

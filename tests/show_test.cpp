@@ -863,6 +863,18 @@ TEST(Show, UsageAndHelp) {
     result = run_show({"--version"});
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.out, "glyphrank-show " GLYPHRANK_VERSION "\n");
+    // A row scan this build does not have: said, status 2, before anything else.
+    test::RunOptions typo;
+    typo.environment = {"GLYPHRANK_ISA=avx3"};
+    result = run_show({"--pbm", (dir.path() / "x.pbm").string(), list, "1", "0"}, typo);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err.rfind("glyphrank-show: GLYPHRANK_ISA=avx3: no such row scan in this "
+                               "build (",
+                               0),
+              0u)
+        << result.err;
+    EXPECT_FALSE(fs::exists(dir.path() / "x.pbm"));
     // Every message names the program the same way, also getopt's.
     for (const std::vector<std::string>& args :
          std::vector<std::vector<std::string>>{{"--bogus", list, "1", "0"},

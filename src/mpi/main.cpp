@@ -22,6 +22,7 @@
 #include "mpi/session.h"
 #include "mpi/spread.h"
 #include "output_file.h"
+#include "scan/targets.h"
 
 namespace {
 
@@ -159,6 +160,10 @@ int print_glyph_of_rank(const Job& job, const Options& options, const Diagnostic
 int run(const Job& job, int argc, char** argv, const StartDescriptors& started) {
     const Diagnostics tell("glyphrank-mpi", "Usage: glyphrank-mpi [OPTIONS] [--] LIST K MIN_AREA",
                            job.rank == 0);
+    if (scan_choice().target == nullptr) {
+        tell.say(scan_choice().error);
+        return EXIT_TROUBLE;
+    }
     Options options;
     options.started = started;
     const int usage = parse_options(argc, argv, job, tell, options);

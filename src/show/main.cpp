@@ -28,6 +28,7 @@
 #include "glyphrank_limits.h"
 #include "list.h"
 #include "output_file.h"
+#include "scan/targets.h"
 #include "show/located.h"
 #include "show/notes.h"
 #include "show/picture.h"
@@ -357,6 +358,10 @@ int show_glyph_of_rank(const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (scan_choice().target == nullptr) {
+        tell.say(scan_choice().error);
+        return EXIT_TROUBLE;
+    }
     Options options;
     options.started = StartDescriptors::now();
     const int usage = parse_options(argc, argv, options);
