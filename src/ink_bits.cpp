@@ -73,6 +73,13 @@ void InkBits::clear() {
     end_ = 0;
     rows_ = 0;
     words_.clear();
+    inked_rows_.clear();
+    row_ink_ = 0;
+}
+
+void InkBits::add_row_word() {
+    inked_rows_.grow(inked_rows_.size() + 1);
+    inked_rows_.resize(inked_rows_.size() + 1, 0);
 }
 
 void InkBits::start(std::int32_t columns) {
@@ -93,6 +100,7 @@ void InkBits::reserve_bytes(std::int64_t count) {
 void InkBits::finish_rows() {
     if (width <= 0) return;
     height = static_cast<std::int32_t>((bytes + width - 1) / width);
+    if (height > rows_) mark_row();  // the short last row
     // The words past the last bit may hold an earlier image's.
     reserve_bytes(0);
     const auto last = static_cast<std::size_t>(end_ >> 6);
@@ -101,6 +109,8 @@ void InkBits::finish_rows() {
 }
 
 std::size_t RowRuns::next(std::vector<RowRun>& runs) {
+    // A row the reader found blank: most of a page's rows, passed over at no cost of their own.
+    if (!bits_.row_may_have_ink(y_)) return 0;
     const std::int64_t base = bits_.row_base(y_);
     if (bits_.stride_ % 64 != 0) {  // a row narrower than a word, packed among others: one piece
         if (word_ >= words_) return 0;

@@ -74,6 +74,12 @@ class InkBits {
     // reads a row a piece at a time instead (RowRuns).
     std::size_t row_runs(std::int32_t y, std::vector<RowRun>& runs) const;
 
+    // Whether row y may hold ink: false where the reader found none in it. (The fills take
+    // ink away, so a row that may is not sure to.)
+    bool row_may_have_ink(std::int32_t y) const {
+        return (inked_rows_[static_cast<std::size_t>(y) / 64] >> (y % 64) & 1) != 0;
+    }
+
     // Bit access, for the fills (fills.h). Places are bit positions in the stream.
     std::int64_t row_base(std::int32_t y) const { return std::int64_t{y} * stride_; }
     // The end of row y's bits: a short last row holds none past those supplied.
@@ -132,19 +138,35 @@ class InkBits {
     void advance(std::int64_t count) { end_ += count; }
     // For the reader: makes room for the rows that count more bytes can complete.
     void reserve_bytes(std::int64_t count);
+    // For the reader: ink bits of the current row, as the scan finds them, so that a blank row
+    // is known as blank without a look at its words.
+    void note_ink(std::uint64_t ink) { row_ink_ |= ink; }
     // For the reader: the current row is complete; the next starts on its own word if wide.
-    void end_row() { end_ = std::int64_t{++rows_} * stride_; }
+    void end_row() {
+        mark_row();
+        end_ = std::int64_t{++rows_} * stride_;
+    }
     // For the reader: counts the rows the bits reach, the last perhaps short.
     void finish_rows();
 
   private:
     friend class RowRuns;
     void clear_long_bits(std::int64_t at, std::int64_t end);
+    // Notes whether the current row, complete or the short last one, held ink.
+    void mark_row() {
+        const auto word = static_cast<std::size_t>(rows_) / 64;
+        if (word >= inked_rows_.size()) add_row_word();
+        if (row_ink_ != 0) inked_rows_[word] |= std::uint64_t{1} << (rows_ % 64);
+        row_ink_ = 0;
+    }
+    void add_row_word();
 
     PageArray<std::uint64_t> words_;
-    std::int64_t stride_ = 0;  // bits from one row's start to the next's
-    std::int64_t end_ = 0;     // bits appended
-    std::int32_t rows_ = 0;    // rows completed
+    PageArray<std::uint64_t> inked_rows_;  // bit y set where row y held ink when read
+    std::uint64_t row_ink_ = 0;            // the ink of the current row so far
+    std::int64_t stride_ = 0;              // bits from one row's start to the next's
+    std::int64_t end_ = 0;                 // bits appended
+    std::int32_t rows_ = 0;                // rows completed
 };
 
 // The runs of ink of one row, found a piece at a time: a piece is at most

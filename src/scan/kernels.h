@@ -28,26 +28,35 @@ template <class Mask>
 [[gnu::always_inline]] inline void bytes_to_bits(InkBits& bits, const std::uint8_t* bytes,
                                                  std::int32_t count) {
     const std::int32_t whole = count - count % SCAN_BLOCK;
+    std::uint64_t ink = 0;  // any of the piece's
     // Mostly the row's bits go on at a word's start: a mask a word.
     if (std::uint64_t* const out = bits.next_words()) {
         std::int32_t offset = 0;
         for (std::size_t word = 0; offset < whole; ++word, offset += SCAN_BLOCK) {
             out[word] = Mask::of(bytes + offset);
+            ink |= out[word];
         }
         if (whole < count) {
             out[whole / SCAN_BLOCK] =
                 Mask::of(bytes + whole) & ((std::uint64_t{1} << (count - whole)) - 1);
+            ink |= out[whole / SCAN_BLOCK];
         }
         bits.advance(count);
+        bits.note_ink(ink);
         return;
     }
     for (std::int32_t offset = 0; offset < whole; offset += SCAN_BLOCK) {
-        bits.append(Mask::of(bytes + offset), SCAN_BLOCK);
+        const std::uint64_t mask = Mask::of(bytes + offset);
+        bits.append(mask, SCAN_BLOCK);
+        ink |= mask;
     }
     if (whole < count) {
         const int valid = count - whole;
-        bits.append(Mask::of(bytes + whole) & ((std::uint64_t{1} << valid) - 1), valid);
+        const std::uint64_t mask = Mask::of(bytes + whole) & ((std::uint64_t{1} << valid) - 1);
+        bits.append(mask, valid);
+        ink |= mask;
     }
+    bits.note_ink(ink);
 }
 
 // Stores base + the index of every set bit of bits, in order, into the field `field` of
