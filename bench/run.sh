@@ -5,6 +5,7 @@
 #   - glyphrank LIST 100 4 against cat of the same files (the floor: reading the bytes), on
 #     dense, plain and sparse 300 dpi pages, in rounds that take turns, with the ratio of
 #     the medians;
+#   - the same under each row scan target the processor runs (GLYPHRANK_ISA);
 #   - the peak resident memory of glyphrank against the largest raster;
 #   - the cost per megapixel at 150, 300 and 600 dpi;
 #   - the bordered pages (a dark ragged border around each 300 dpi page): peak memory and time
@@ -83,6 +84,33 @@ echo "== glyphrank LIST 100 4 against cat of the same files, medians of $(((runs
 echo "   (manual: bash(1) set by groff; dpi300: the rendered pages; sparse: half a page each)"
 for kind in manual dpi300 sparse; do
     against_cat "$kind" "$(ink_share "$kind")"
+done
+
+# Each row scan target this build and processor have (the twin of AVX-512 apart: it is for the
+# tests), against the preferred one, in rounds that take turns.
+echo "== glyphrank LIST 100 4 under each row scan target, medians of $(((runs + 2) / 3 * 3)) runs"
+mapfile -t targets < <("$build/bench/scan_targets" | grep -vx 'avx512-twin')
+for kind in dpi300 sparse; do
+    list="$corpus/$kind/list.txt"
+    commands=()
+    for target in "${targets[@]}"; do
+        commands+=("env GLYPHRANK_ISA=$target $glyphrank $list 100 4")
+    done
+    hyperfine -N -w 3 -r 3 "${commands[@]}" >/dev/null 2>&1
+    for ((round = 0; round < (runs + 2) / 3; ++round)); do
+        hyperfine -N -r 3 --export-json "$out/targets.$round.json" "${commands[@]}" >/dev/null 2>&1
+    done
+    python3 - "$kind" "${targets[*]}" "$out"/targets.*.json <<'PY'
+import json, statistics, sys
+names = sys.argv[2].split()
+times = {}
+for name in sys.argv[3:]:
+    for i, result in enumerate(json.load(open(name))["results"]):
+        times.setdefault(i, []).extend(result["times"])
+m = [statistics.median(times[i]) * 1000 for i in sorted(times)]
+print(f"{sys.argv[1]:<7} " + ", ".join(f"{n} {t:.1f} ms ({t / m[0]:.3f})" for n, t in zip(names, m)))
+PY
+    rm -f "$out"/targets.*.json
 done
 
 echo "== peak resident memory (K = 100)"
