@@ -47,6 +47,43 @@ TEST(ScanTargets, SayWhichRunHere) {
     EXPECT_FALSE(runnable_targets().empty());
 }
 
+// The features as asked here against libgcc's own asking, which looks at the system's saving
+// of the wide registers too; and the wide targets need that saving, whatever the processor has.
+TEST(ScanTargets, KnowWhatTheProcessorOffers) {
+#if defined(__x86_64__)
+    const Features have = processor_features();
+    __builtin_cpu_init();
+    const struct {
+        Feature feature;
+        bool libgcc;
+    } asked[] = {{SSE2, __builtin_cpu_supports("sse2") != 0},
+                 {POPCNT, __builtin_cpu_supports("popcnt") != 0},
+                 {BMI1, __builtin_cpu_supports("bmi") != 0},
+                 {AVX2, __builtin_cpu_supports("avx2") != 0},
+                 {AVX512F, __builtin_cpu_supports("avx512f") != 0},
+                 {AVX512BW, __builtin_cpu_supports("avx512bw") != 0},
+                 {AVX512VL, __builtin_cpu_supports("avx512vl") != 0},
+                 {AVX512VBMI2, __builtin_cpu_supports("avx512vbmi2") != 0}};
+    for (const auto& [feature, libgcc] : asked) {
+        // libgcc leaves out what the system does not save; this unit keeps the two apart.
+        const bool saved = (feature & (AVX512F | AVX512BW | AVX512VL | AVX512VBMI2)) != 0
+                               ? (have & ZMM_STATE) != 0
+                           : feature == AVX2 ? (have & YMM_STATE) != 0
+                                             : true;
+        EXPECT_EQ((have & feature) != 0 && saved, libgcc) << feature_names(feature);
+    }
+#endif
+    for (const ScanTarget* target : scan_targets()) {
+        const std::string name = target->name;
+        if (name == "avx2") {
+            EXPECT_NE(target->needs & YMM_STATE, 0u);
+        }
+        if (name == "avx512") {
+            EXPECT_EQ(target->needs & (YMM_STATE | ZMM_STATE), YMM_STATE | ZMM_STATE);
+        }
+    }
+}
+
 // A row given in pieces that start anywhere in a word: the bits of each target are those of a
 // byte loop, past the row's pieces clear.
 TEST(ScanTargets, TurnBytesIntoTheBitsOfAByteLoop) {
