@@ -62,3 +62,18 @@ std::string glyphs_of(std::int64_t count, std::int32_t min_area) {
     return std::to_string(count) + (count == 1 ? " glyph" : " glyphs") + " of more than " +
            std::to_string(min_area) + (min_area == 1 ? " pixel" : " pixels");
 }
+
+int read_arguments(int argc, char** argv, int first, const option* long_options,
+                   const char* short_options, const Diagnostics& tell, Arguments& arguments) {
+    if (!parse_arguments(argc, argv, first, arguments)) {
+        return tell.usage_error("expected LIST K MIN_AREA");
+    }
+    if (const char* late = option_among(argc, argv, first + 3, long_options, short_options)) {
+        return tell.usage_error(std::string(late) +
+                                " comes after LIST K MIN_AREA: options go before them");
+    }
+    tell.note_number("K", argv[first + 1], arguments.rank);
+    tell.note_number("MIN_AREA", argv[first + 2], arguments.min_area);
+    if (arguments.list == "-") arguments.list = "/dev/stdin";
+    return -1;
+}

@@ -39,3 +39,12 @@ class Diagnostics {
 
 // "N glyphs of more than M pixels", as the messages count them.
 std::string glyphs_of(std::int64_t count, std::int32_t min_area);
+
+struct Arguments;
+struct option;
+// LIST K MIN_AREA from argv[first..argc) as glyphrank reads them, and what goes wrong said: too
+// few of them, one of the program's own options after them (it would be taken for a word that
+// glyphrank ignores), K or MIN_AREA not a whole number (a note only). A LIST of "-" is
+// standard input. -1 to go on, or the status of wrong usage.
+int read_arguments(int argc, char** argv, int first, const option* long_options,
+                   const char* short_options, const Diagnostics& tell, Arguments& arguments);

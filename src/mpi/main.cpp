@@ -93,17 +93,7 @@ int parse_options(int argc, char** argv, const Job& job, const Diagnostics& tell
                 return tell.usage_error(std::string("unknown option ") + argv[optind - 1]);
         }
     }
-    if (!parse_arguments(argc, argv, optind, options.arguments)) {
-        return tell.usage_error("expected LIST K MIN_AREA");
-    }
-    if (const char* late = option_among(argc, argv, optind + 3, LONG_OPTIONS, SHORT_OPTIONS)) {
-        return tell.usage_error(std::string(late) +
-                                " comes after LIST K MIN_AREA: options go before them");
-    }
-    tell.note_number("K", argv[optind + 1], options.arguments.rank);
-    tell.note_number("MIN_AREA", argv[optind + 2], options.arguments.min_area);
-    if (options.arguments.list == "-") options.arguments.list = "/dev/stdin";
-    return -1;
+    return read_arguments(argc, argv, optind, LONG_OPTIONS, SHORT_OPTIONS, tell, options.arguments);
 }
 
 // Writes the line where the options say: standard output, or FILE whole or not at all.
