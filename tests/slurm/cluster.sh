@@ -37,14 +37,30 @@ dir=$(realpath "$2")
 
 NODES=(n1 n2 n3)
 
-# COUNT distinct TCP ports that nothing listens on now, one a line: every socket is held until
-# all are bound, so that no two ports are the same.
+# COUNT distinct TCP ports that nothing holds now, one a line, taken below the kernel's range of
+# ephemeral ports: a port from that range may be given to another program's connection or
+# listener (mpirun's, for one) between this choice and the daemon's bind, as happened under load.
+# Every socket is held until all are bound, so that no two ports are the same.
 free_ports() {  # free_ports COUNT
     python3 -c '
-import socket, sys
-held = [socket.socket() for _ in range(int(sys.argv[1]))]
-for s in held:
-    s.bind(("127.0.0.1", 0))
+import random, socket, sys
+count = int(sys.argv[1])
+with open("/proc/sys/net/ipv4/ip_local_port_range") as ports:
+    ephemeral = int(ports.read().split()[0])
+candidates = list(range(10000, ephemeral))
+random.shuffle(candidates)
+held = []
+for port in candidates:
+    if len(held) == count:
+        break
+    s = socket.socket()
+    try:
+        s.bind(("", port))
+        held.append(s)
+    except OSError:
+        s.close()
+if len(held) < count:
+    sys.exit("cluster.sh: no free ports below the ephemeral range")
 print("\n".join(str(s.getsockname()[1]) for s in held))
 ' "$1"
 }
