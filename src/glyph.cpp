@@ -6,6 +6,7 @@
 #include <bit>
 #include <cassert>
 #include <cstring>
+#include <vector>
 
 #include "bit_count.h"
 #include "glyphrank_limits.h"
@@ -56,15 +57,220 @@ std::size_t bits_form_size(std::uint64_t length) {
     return sizeof BITS_MARK + length_size(length) + static_cast<std::size_t>((length + 7) / 8);
 }
 
-// 64 bits of bytes[0 .. count) from bit `at` on, bit i of the result being bit at + i; the bits
-// past the bytes are clear. On either byte order.
-std::uint64_t bits_at(const std::uint8_t* bytes, std::uint64_t count, std::uint64_t at) {
-    const std::uint64_t first = at / 8;
+// A text a bit a character, as the bits form holds it: character i in bit i % 8 of byte i / 8,
+// set for '0'; the bits past the length clear.
+struct BitText {
+    const std::uint8_t* bytes = nullptr;
+    std::uint64_t length = 0;  // characters
+
+    std::uint64_t byte_count() const { return (length + 7) / 8; }
+};
+
+// Bytes at .. at + 7 as a word, byte at + i in bits 8i .. 8i + 7 on either byte order; those past
+// count clear.
+std::uint64_t load_bytes(const std::uint8_t* bytes, std::uint64_t count, std::uint64_t at) {
     std::uint64_t word = 0;
-    for (std::uint64_t i = 0; i < 8 && first + i < count; ++i) {
-        word |= std::uint64_t{bytes[first + i]} << (8 * i);
+    if (at + 8 <= count) {
+        std::memcpy(&word, bytes + at, sizeof word);
+        if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+        return word;
     }
-    return word >> (at % 8);
+    for (std::uint64_t i = 0; i < 8 && at + i < count; ++i) {
+        word |= std::uint64_t{bytes[at + i]} << (8 * i);
+    }
+    return word;
+}
+
+// Characters at .. at + 63 of the text as a word, character at + i in bit i; those past the
+// bytes clear.
+std::uint64_t word_at(const BitText& text, std::uint64_t at) {
+    const std::uint64_t count = text.byte_count();
+    const std::uint64_t byte = at / 8;
+    const auto shift = static_cast<int>(at % 8);
+    std::uint64_t word = load_bytes(text.bytes, count, byte) >> shift;
+    if (shift != 0 && byte + 8 < count) word |= std::uint64_t{text.bytes[byte + 8]} << (64 - shift);
+    return word;
+}
+
+// The low n bits, n <= 64.
+std::uint64_t low_bits(std::uint64_t n) {
+    return n >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1;
+}
+
+// The first of the characters from .. to - 1 of the text that is '0' (zeros) or '1', or to.
+std::uint64_t next_of(const BitText& text, std::uint64_t from, std::uint64_t to, bool zeros) {
+    for (std::uint64_t at = from; at < to; at += 64) {
+        const std::uint64_t word = zeros ? word_at(text, at) : ~word_at(text, at);
+        const std::uint64_t found = word & low_bits(to - at);
+        if (found != 0) return at + static_cast<std::uint64_t>(std::countr_zero(found));
+    }
+    return to;
+}
+
+// The first of n characters where a's text from character pa on and b's from pb on differ, or
+// n: a word at a time, and where both start on a byte, equal blocks passed over by memcmp.
+std::uint64_t first_difference(const BitText& a, std::uint64_t pa, const BitText& b,
+                               std::uint64_t pb, std::uint64_t n) {
+    constexpr std::uint64_t BLOCK = 256;  // bytes
+    std::uint64_t done = 0;
+    if (pa % 8 == 0 && pb % 8 == 0) {
+        const std::uint8_t* const x = a.bytes + pa / 8;
+        const std::uint8_t* const y = b.bytes + pb / 8;
+        while (n - done >= 8 * BLOCK && std::memcmp(x + done / 8, y + done / 8, BLOCK) == 0) {
+            done += 8 * BLOCK;
+        }
+    }
+    for (; done < n; done += 64) {
+        const std::uint64_t differ =
+            (word_at(a, pa + done) ^ word_at(b, pb + done)) & low_bits(n - done);
+        if (differ != 0) return done + static_cast<std::uint64_t>(std::countr_zero(differ));
+    }
+    return n;
+}
+
+// Where a text stands against another, and how many characters both have before the first
+// that differs (or before the shorter ends).
+struct Comparison {
+    Glyph::Order order;
+    std::uint64_t common;
+};
+
+// The order of the text of which `rest` characters remain, after the other's remain `other`,
+// with no difference between them.
+Glyph::Order by_length(std::uint64_t rest, std::uint64_t other) {
+    if (rest == other) return Glyph::Order::Equal;
+    return rest < other ? Glyph::Order::Prefix : Glyph::Order::Extends;
+}
+
+Glyph::Order reversed(Glyph::Order order) {
+    switch (order) {
+        case Glyph::Order::Prefix:
+            return Glyph::Order::Extends;
+        case Glyph::Order::Less:
+            return Glyph::Order::Greater;
+        case Glyph::Order::Equal:
+            return Glyph::Order::Equal;
+        case Glyph::Order::Greater:
+            return Glyph::Order::Less;
+        case Glyph::Order::Extends:
+            return Glyph::Order::Prefix;
+    }
+    assert(false && "an order of five");
+    return order;
+}
+
+Comparison compare_bits(const BitText& a, std::uint64_t pa, const BitText& b, std::uint64_t pb) {
+    const std::uint64_t rest_a = a.length - std::min(pa, a.length);
+    const std::uint64_t rest_b = b.length - std::min(pb, b.length);
+    const std::uint64_t n = std::min(rest_a, rest_b);
+    const std::uint64_t at = first_difference(a, pa, b, pb, n);
+    if (at == n) return {by_length(rest_a, rest_b), n};
+    const bool a_zero = (word_at(a, pa + at) & 1) != 0;
+    return {a_zero ? Glyph::Order::Less : Glyph::Order::Greater, at};
+}
+
+// Stretch by stretch, from where both stand.
+Comparison compare_stretches(Stretches& x, Stretches& y) {
+    std::uint64_t common = 0;
+    for (;;) {
+        // Past empty stretches (only the first can be) and finished ones.
+        const bool x_done = !x.more();
+        const bool y_done = !y.more();
+        if (x_done || y_done) return {by_length(x_done ? 0 : 1, y_done ? 0 : 1), common};
+        if (x.zeros != y.zeros) {
+            return {x.zeros ? Glyph::Order::Less : Glyph::Order::Greater, common};
+        }
+        const std::uint64_t both = std::min(x.left, y.left);
+        x.left -= both;
+        y.left -= both;
+        common += both;
+    }
+}
+
+// A text of stretches against one of bits from character pb on: each stretch looked for in
+// the bits a word at a time.
+Comparison compare_with_bits(Stretches& x, const BitText& b, std::uint64_t pb) {
+    const std::uint64_t start = pb;
+    for (;;) {
+        const bool x_done = !x.more();
+        const bool b_done = pb >= b.length;
+        if (x_done || b_done) return {by_length(x_done ? 0 : 1, b_done ? 0 : 1), pb - start};
+        const std::uint64_t n = std::min(x.left, b.length - pb);
+        // The first character of b that differs from the stretch's.
+        const std::uint64_t other = next_of(b, pb, pb + n, !x.zeros);
+        if (other < pb + n) {
+            return {x.zeros ? Glyph::Order::Less : Glyph::Order::Greater, other - start};
+        }
+        pb += n;
+        x.left -= n;
+    }
+}
+
+// The bits form of a code, where it is one.
+bool bits_of(const std::string& code, BitText& text) {
+    const auto* at = reinterpret_cast<const std::uint8_t*>(code.data());
+    const auto* const end = at + code.size();
+    if (end - at < 2 || at[0] != BITS_MARK[0] || at[1] != BITS_MARK[1]) return false;
+    at += sizeof BITS_MARK;
+    const std::uint64_t length = take_length(at, end);
+    // No more characters than the bytes hold, whatever the length says.
+    text = {at, std::min<std::uint64_t>(length, 8 * static_cast<std::uint64_t>(end - at))};
+    return true;
+}
+
+// The number of stretches whose lengths lie in code[0 .. offset): its bytes that end a length.
+std::size_t lengths_before(const std::string& code, std::size_t offset) {
+    const auto* const bytes = reinterpret_cast<const std::uint8_t*>(code.data());
+    std::size_t ends = 0;
+    std::size_t at = 0;
+    for (; at + 8 <= offset; at += 8) {
+        const std::uint64_t word = load_bytes(bytes, offset, at);
+        ends += 8 - static_cast<std::size_t>(count_ones(word & 0x8080808080808080ULL));
+    }
+    for (; at < offset; ++at) ends += bytes[at] < 0x80 ? 1 : 0;
+    return ends;
+}
+
+// Two codes of the stretches form from their start: the bytes they share hold the same
+// stretches, so the comparison starts at the first byte where they differ. That byte may lie
+// inside a length; read from there, the two lengths compare as they do whole (LEB128 writes
+// the low digits first, and those before it are equal), and the stretch decides the order.
+Glyph::Order order_of_stretch_codes(const Glyph& a, const Glyph& b) {
+    const std::string& x = a.code();
+    const std::string& y = b.code();
+    const auto shorter = static_cast<std::ptrdiff_t>(std::min(x.size(), y.size()));
+    const auto differ = static_cast<std::size_t>(
+        std::mismatch(x.begin(), x.begin() + shorter, y.begin()).first - x.begin());
+    // A code that is the start of the other ends on a whole length: its text is a prefix.
+    if (differ == static_cast<std::size_t>(shorter)) return by_length(x.size(), y.size());
+    const std::size_t read = lengths_before(x, differ);
+    Stretches sx(a);
+    Stretches sy(b);
+    sx.resume(differ, read);
+    sy.resume(differ, read);
+    return compare_stretches(sx, sy).order;
+}
+
+// a's text from character `from` on against b's from `other_from` on.
+Comparison compare_from(const Glyph& a, std::uint64_t from, const Glyph& b,
+                        std::uint64_t other_from) {
+    BitText a_bits;
+    BitText b_bits;
+    const bool a_in_bits = bits_of(a.code(), a_bits);
+    const bool b_in_bits = bits_of(b.code(), b_bits);
+    if (a_in_bits && b_in_bits) return compare_bits(a_bits, from, b_bits, other_from);
+    if (a_in_bits) {
+        Stretches y(b);
+        y.skip(other_from);
+        const Comparison c = compare_with_bits(y, a_bits, from);
+        return {reversed(c.order), c.common};
+    }
+    Stretches x(a);
+    x.skip(from);
+    if (b_in_bits) return compare_with_bits(x, b_bits, other_from);
+    Stretches y(b);
+    y.skip(other_from);
+    return compare_stretches(x, y);
 }
 
 }  // namespace
@@ -87,23 +293,42 @@ bool Stretches::next_of_bits() {
     if (started_ && position_ >= length_) return false;
     zeros = started_ && !zeros;
     started_ = true;
-    const std::uint64_t bytes = (length_ + 7) / 8;
     const std::uint64_t start = position_;
-    while (position_ < length_) {
-        const std::uint64_t word = bits_at(bits_, bytes, position_);
-        const std::uint64_t valid =
-            std::min<std::uint64_t>(64 - position_ % 8, length_ - position_);
-        // The first bit that differs from the stretch's own.
-        const std::uint64_t other = zeros ? ~word : word;
-        const auto same = static_cast<std::uint64_t>(std::countr_zero(other));
-        if (same < valid) {
-            position_ += same;
-            break;
-        }
-        position_ += valid;
-    }
+    position_ = next_of(BitText{bits_, length_}, position_, length_, !zeros);
     left = position_ - start;
     return true;
+}
+
+void Stretches::skip(std::uint64_t count) {
+    if (bits_ != nullptr && count > left) {
+        // In the bits form straight to the character: the stretch it stands in, from there.
+        const std::uint64_t to = position_ - left + count;
+        if (to >= length_) {
+            started_ = true;
+            position_ = length_;
+            left = 0;
+            return;
+        }
+        const BitText text{bits_, length_};
+        zeros = (word_at(text, to) & 1) != 0;
+        started_ = true;
+        position_ = next_of(text, to, length_, !zeros);
+        left = position_ - to;
+        return;
+    }
+    while (count > 0 && more()) {
+        const std::uint64_t taken = std::min(count, left);
+        left -= taken;
+        count -= taken;
+    }
+}
+
+void Stretches::resume(std::size_t offset, std::size_t read) {
+    assert(bits_ == nullptr && offset <= static_cast<std::size_t>(end_ - begin_));
+    at_ = begin_ + offset;
+    started_ = read > 0;
+    zeros = read > 0 && read % 2 == 0;  // the stretch before: '1' first, then by turns
+    left = 0;
 }
 
 Glyph Glyph::from_text(std::string_view text) {
@@ -165,21 +390,49 @@ bool Glyph::write_line(std::FILE* out) const {
 }
 
 Glyph::Order order(const Glyph& a, const Glyph& b) {
-    Stretches x(a);
-    Stretches y(b);
-    for (;;) {
-        // Past empty stretches (only the first can be) and finished ones.
-        const bool x_done = !x.more();
-        const bool y_done = !y.more();
-        if (x_done || y_done) {
-            if (x_done && y_done) return Glyph::Order::Equal;
-            return x_done ? Glyph::Order::Prefix : Glyph::Order::Extends;
-        }
-        if (x.zeros != y.zeros) return x.zeros ? Glyph::Order::Less : Glyph::Order::Greater;
-        const std::uint64_t common = std::min(x.left, y.left);
-        x.left -= common;
-        y.left -= common;
+    BitText unused;
+    if (!bits_of(a.code(), unused) && !bits_of(b.code(), unused)) {
+        return order_of_stretch_codes(a, b);
     }
+    return compare_from(a, 0, b, 0).order;
+}
+
+Glyph::Order order_from(const Glyph& a, std::int64_t from, const Glyph& b) {
+    assert(from >= 0);
+    return compare_from(a, static_cast<std::uint64_t>(from), b, 0).order;
+}
+
+std::int64_t common_prefix(const Glyph& a, const Glyph& b) {
+    return static_cast<std::int64_t>(compare_from(a, 0, b, 0).common);
+}
+
+Glyph Glyph::part(std::int64_t from, std::int64_t count) const {
+    assert(from >= 0 && count >= 0);
+    const std::int64_t length = this->length();
+    const std::int64_t begin = std::min(from, length);
+    const std::int64_t taken = std::min(count, length - begin);
+    BitText bits;
+    if (bits_of(code_, bits)) {
+        std::vector<std::uint64_t> words(static_cast<std::size_t>((taken + 63) / 64));
+        for (std::size_t i = 0; i < words.size(); ++i) {
+            const std::uint64_t at = 64 * i;
+            words[i] = word_at(bits, static_cast<std::uint64_t>(begin) + at) &
+                       low_bits(static_cast<std::uint64_t>(taken) - at);
+        }
+        return GlyphBuilder::from_bits(words.data(), taken);
+    }
+    GlyphBuilder builder;
+    builder.start(taken);
+    Stretches s(*this);
+    s.skip(static_cast<std::uint64_t>(begin));
+    for (std::int64_t at = 0; at < taken && s.more();) {
+        const auto n = static_cast<std::int64_t>(
+            std::min<std::uint64_t>(s.left, static_cast<std::uint64_t>(taken - at)));
+        if (s.zeros) builder.ink(at, n);
+        at += n;
+        s.left = 0;
+    }
+    return builder.build();
 }
 
 void GlyphBuilder::start(std::int64_t length) {

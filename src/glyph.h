@@ -43,9 +43,17 @@ class Glyph {
     // written and flushed.
     bool write_line(std::FILE* out) const;
 
-    // Where a's text stands against b's.
+    // Where a's text stands against b's. Both read in their own forms: the bits form a machine
+    // word at a time, a stretches form's bytes that equal another's skipped at once, so that
+    // the cost follows where the texts first differ, not their length.
     enum class Order { Prefix, Less, Equal, Greater, Extends };
     friend Order order(const Glyph& a, const Glyph& b);
+    // Where a's text from its character `from` on stands against b's whole text.
+    friend Order order_from(const Glyph& a, std::int64_t from, const Glyph& b);
+    // How many characters the two texts share at their start.
+    friend std::int64_t common_prefix(const Glyph& a, const Glyph& b);
+    // The glyph of characters from .. from + count - 1 of the text, fewer where it ends first.
+    Glyph part(std::int64_t from, std::int64_t count) const;
     friend bool operator<(const Glyph& a, const Glyph& b) {
         const Order o = order(a, b);
         return o == Order::Prefix || o == Order::Less;
@@ -61,7 +69,8 @@ class Glyph {
 class Stretches {
   public:
     explicit Stretches(const Glyph& glyph)
-        : at_(reinterpret_cast<const std::uint8_t*>(glyph.code().data())),
+        : begin_(reinterpret_cast<const std::uint8_t*>(glyph.code().data())),
+          at_(begin_),
           end_(at_ + glyph.code().size()) {
         if (end_ - at_ >= 2 && at_[0] == 0x80 && at_[1] == 0x00) start_bits();
     }
@@ -86,6 +95,13 @@ class Stretches {
         }
         return left != 0;
     }
+    // Passes over the next count characters, or all that are left.
+    void skip(std::uint64_t count);
+    // For a code of the stretches form: goes on from its byte `offset` as the stretch numbered
+    // `read` (from 0).
+    void resume(std::size_t offset, std::size_t read);
+    // Whether the glyph is held in the bits form.
+    bool in_bits() const { return bits_ != nullptr; }
 
     std::uint64_t left = 0;  // characters of the current stretch still to compare
     bool zeros = false;      // the current stretch is of '0'
@@ -95,6 +111,7 @@ class Stretches {
     std::uint64_t long_length();
     bool next_of_bits();
 
+    const std::uint8_t* begin_;
     const std::uint8_t* at_;
     const std::uint8_t* end_;
     bool started_ = false;

@@ -88,6 +88,59 @@ TEST(Glyph, OrdersAsItsTextOnGeneratedPairs) {
     }
 }
 
+Glyph::Order text_order(const std::string& a, const std::string& b) {
+    const bool prefix = a.size() < b.size() && b.compare(0, a.size(), a) == 0;
+    const bool extends = b.size() < a.size() && a.compare(0, b.size(), b) == 0;
+    const int c = sign(a.compare(b));
+    return prefix    ? Glyph::Order::Prefix
+           : extends ? Glyph::Order::Extends
+           : c < 0   ? Glyph::Order::Less
+           : c == 0  ? Glyph::Order::Equal
+                     : Glyph::Order::Greater;
+}
+
+// Long texts of tiny stretches, in the bits form, that share thousands of characters: the
+// blocks passed over at once, then the word where they differ; and from any character on,
+// where the words no longer start on a byte, against either form.
+TEST(Glyph, OrdersFromAnyCharacterAndMeasuresTheSharedStart) {
+    std::mt19937 random(17);
+    for (int round = 0; round < 4000; ++round) {
+        const bool long_texts = round % 2 == 0;
+        std::string a = long_texts ? random_text(random, 2000 + random() % 6000, 3)
+                                   : text_pair(random, round).first;
+        std::string b = relative_of(random, a);
+        if (random() % 3 == 0) b = random_text(random, 1 + random() % 50, 1 + random() % 4000);
+        const Glyph ga = Glyph::from_text(a);
+        const Glyph gb = Glyph::from_text(b);
+        ASSERT_EQ(order(ga, gb), text_order(a, b)) << a.size() << " vs " << b.size();
+        std::size_t shared = 0;
+        while (shared < a.size() && shared < b.size() && a[shared] == b[shared]) ++shared;
+        ASSERT_EQ(common_prefix(ga, gb), static_cast<std::int64_t>(shared));
+        const std::size_t from = random() % (a.size() + 2);
+        const std::string rest = from < a.size() ? a.substr(from) : std::string();
+        const Glyph tail = Glyph::from_text(b.substr(0, std::min(b.size(), random() % 200)));
+        ASSERT_EQ(order_from(ga, static_cast<std::int64_t>(from), gb), text_order(rest, b));
+        ASSERT_EQ(order_from(ga, static_cast<std::int64_t>(from), tail),
+                  text_order(rest, tail.text()));
+        // Read on after two skips, the second from inside a stretch.
+        const std::size_t first_skip = random() % (from + 1);
+        Stretches reading(ga);
+        reading.skip(first_skip);
+        reading.more();
+        reading.skip(from - first_skip);
+        std::string read_on;
+        while (reading.more()) {
+            read_on.append(reading.left, reading.zeros ? '0' : '1');
+            reading.left = 0;
+        }
+        ASSERT_EQ(read_on, rest);
+        const std::size_t count = random() % (a.size() + 100);
+        const Glyph part =
+            ga.part(static_cast<std::int64_t>(from), static_cast<std::int64_t>(count));
+        ASSERT_EQ(part, Glyph::from_text(rest.substr(0, std::min(count, rest.size()))));
+    }
+}
+
 // The ink of a text as GlyphBuilder and InkOrder take it, a '0' stretch now and then given in
 // two touching pieces.
 std::vector<std::pair<std::int64_t, std::int64_t>> ink_of(std::mt19937& random,
@@ -144,6 +197,18 @@ TEST(Glyph, OrderEdgeCases) {
         EXPECT_EQ(order(Glyph::from_text(c.a), Glyph::from_text(c.b)), c.order)
             << c.a << " vs " << c.b;
     }
+    // Stretches of 200 and 328 characters: lengths of two bytes that differ in the second
+    // alone, so the comparison must go back to where the length begins.
+    const auto dots_apart = [](std::size_t gap) {
+        std::string text(gap + 2, '1');
+        text.front() = '0';
+        text.back() = '0';
+        return text;
+    };
+    EXPECT_EQ(order(Glyph::from_text(dots_apart(200)), Glyph::from_text(dots_apart(328))),
+              Glyph::Order::Less);
+    EXPECT_EQ(order(Glyph::from_text(dots_apart(328)), Glyph::from_text(dots_apart(200))),
+              Glyph::Order::Greater);
 }
 
 TEST(Glyph, RoundTripsAndMeasures) {
