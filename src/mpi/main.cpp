@@ -134,7 +134,9 @@ int print_glyph_of_rank(const Job& job, const Options& options, const Diagnostic
     // may the line appear.
     Glyph glyph;
     std::uint64_t glyphs = 0;
-    const int selected = select_glyph_of_rank(job, candidates, glyph, glyphs);
+    MpiGroup group(job.rank, job.ranks);
+    const int selected = select_glyph_of_rank(
+        group, candidates.release(), static_cast<std::uint64_t>(arguments.k()), glyph, glyphs);
     if (selected == EXIT_NO_GLYPH) {
         return tell.no_glyph(arguments.rank, static_cast<std::int64_t>(glyphs), arguments.min_area);
     }

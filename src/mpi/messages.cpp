@@ -48,6 +48,14 @@ int agree(int status) {
     return highest;
 }
 
+void MpiGroup::sum(std::uint64_t* values, int count) {
+    MPI_Allreduce(MPI_IN_PLACE, values, count, MPI_UINT64_T, MPI_SUM, MPI_COMM_WORLD);
+}
+
+void MpiGroup::max(std::uint64_t* values, int count) {
+    MPI_Allreduce(MPI_IN_PLACE, values, count, MPI_UINT64_T, MPI_MAX, MPI_COMM_WORLD);
+}
+
 void send_bytes(const std::string* bytes, int peer) {
     const std::uint64_t size = bytes != nullptr ? bytes->size() : FAILED;
     MPI_Send(&size, 1, MPI_UINT64_T, peer, TAG_SIZE, MPI_COMM_WORLD);

@@ -34,9 +34,14 @@ inline constexpr std::size_t NAME_BATCH = std::size_t{1} << 20;
 // sorts them in a moment, whatever the number of processes.
 inline constexpr std::uint64_t SELECTION_SAMPLES = 4096;
 inline constexpr double SELECTION_SPREAD = 2.0;
-// The processes send process 0 no more than this many bytes of sampled glyphs in a round, an
-// equal part each (but one glyph each at least): glyphs of huge boxes must not swell a round.
+// The processes send process 0 no more than this many bytes of samples in a round, an equal
+// part each, but no less than SELECTION_SAMPLE_BYTES_LEAST each: glyphs of huge boxes must not
+// swell a round, and process 0 holds this much more than the others at most. A sample is a
+// key of the glyph, a quarter of a process's part at most (SELECTION_KEY_SHARE), so that each
+// sends a few keys of the longest glyphs.
 inline constexpr std::size_t SELECTION_SAMPLE_BYTES = std::size_t{16} << 20;
+inline constexpr std::size_t SELECTION_SAMPLE_BYTES_LEAST = std::size_t{4} << 10;
+inline constexpr std::size_t SELECTION_KEY_SHARE = 4;
 // The glyphs still in play are gathered at process 0 and ranked there once their codes hold
 // less than this: a few rounds less, and a few megabytes at process 0 at most.
 inline constexpr std::uint64_t SELECTION_GATHER_BYTES = std::uint64_t{4} << 20;

@@ -66,3 +66,66 @@ std::string pack_names(const std::vector<std::string>& names) {
 bool unpack_names(std::string_view bytes, std::vector<std::string>& names) {
     return unpack(bytes, names, [](std::string name) { return name; });
 }
+
+namespace {
+
+// Keys as their texts, then a byte a key: 1 where it is cut.
+std::string pack_keys(const std::vector<Key>& keys) {
+    std::vector<Glyph> texts;
+    std::string cuts;
+    for (const Key& key : keys) {
+        texts.push_back(key.text);
+        cuts.push_back(key.cut ? '\1' : '\0');
+    }
+    return pack_names({pack_glyphs(texts), cuts});
+}
+
+bool unpack_keys(std::string_view bytes, std::vector<Key>& keys) {
+    std::vector<std::string> parts;
+    std::vector<Glyph> texts;
+    if (!unpack_names(bytes, parts) || parts.size() != 2 || !unpack_glyphs(parts[0], texts) ||
+        texts.size() != parts[1].size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        if (parts[1][i] != '\0' && parts[1][i] != '\1') return false;
+        keys.push_back({std::move(texts[i]), parts[1][i] == '\1'});
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string pack_sample(std::uint64_t share, const std::vector<Key>& keys) {
+    std::string bytes;
+    put_size(bytes, share);
+    bytes.append(pack_keys(keys));
+    return bytes;
+}
+
+bool unpack_sample(std::string_view bytes, std::uint64_t& share, std::vector<Key>& keys) {
+    return take_size(bytes, share) && unpack_keys(bytes, keys);
+}
+
+std::string pack_splitters(const Splitters& splitters) {
+    std::vector<Key> keys;
+    if (splitters.has_low) keys.push_back(splitters.low);
+    if (splitters.has_high) keys.push_back(splitters.high);
+    const char which =
+        static_cast<char>((splitters.has_low ? 1 : 0) | (splitters.has_high ? 2 : 0));
+    std::string bytes(1, which);
+    bytes.append(pack_keys(keys));
+    return bytes;
+}
+
+bool unpack_splitters(std::string_view bytes, Splitters& splitters) {
+    std::vector<Key> keys;
+    if (bytes.empty() || (bytes[0] & ~3) != 0 || !unpack_keys(bytes.substr(1), keys)) return false;
+    splitters.has_low = (bytes[0] & 1) != 0;
+    splitters.has_high = (bytes[0] & 2) != 0;
+    if (keys.size() != static_cast<std::size_t>(splitters.has_low + splitters.has_high))
+        return false;
+    if (splitters.has_low) splitters.low = keys.front();
+    if (splitters.has_high) splitters.high = keys.back();
+    return true;
+}
