@@ -354,10 +354,14 @@ std::string Glyph::text() const {
 }
 
 std::int64_t Glyph::length() const {
-    std::int64_t length = 0;
-    Stretches s(*this);
-    while (s.next()) length += static_cast<std::int64_t>(s.left);
-    return length;
+    BitText bits;
+    if (bits_of(code_, bits)) return static_cast<std::int64_t>(bits.length);
+    // The sum of the stretches' lengths, read straight from the code.
+    const auto* at = reinterpret_cast<const std::uint8_t*>(code_.data());
+    const auto* const end = at + code_.size();
+    std::uint64_t length = 0;
+    while (at != end) length += take_length(at, end);
+    return static_cast<std::int64_t>(length);
 }
 
 std::size_t Glyph::held_bytes() const {

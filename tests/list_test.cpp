@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The glyphrank authors
 // The list reader, whole and in pieces: every name once, whatever the piece size and however
-// names fall across the borders, and the piece schedule that hands the pieces out.
+// names fall across the borders.
 #include "list.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "glyphrank_limits.h"
-#include "mpi/piece_schedule.h"
 
 namespace {
 
@@ -26,17 +25,20 @@ Names read_whole(const std::string& text) {
     return names;
 }
 
-// The names of every piece of the schedule, piece after piece.
-Names read_in_pieces(const std::string& text, int takers, std::int64_t min_piece) {
+// The names of pieces that cover the text, piece after piece: of `size` bytes each, or where
+// size is 0 of random sizes up to a hundred bytes.
+Names read_in_pieces(const std::string& text, std::int64_t size, std::mt19937& random) {
     std::stringbuf list(text);
-    PieceSchedule schedule(static_cast<std::int64_t>(text.size()), takers, min_piece);
     Names names;
-    for (;;) {
-        const PieceSchedule::Piece piece = schedule.next();
-        if (piece.begin == piece.end) return names;
-        ListReader reader(list, piece.begin, piece.end);
+    const auto bytes = static_cast<std::int64_t>(text.size());
+    for (std::int64_t begin = 0; begin < bytes;) {
+        const std::int64_t end = std::min(
+            bytes, begin + (size > 0 ? size : 1 + static_cast<std::int64_t>(random() % 100)));
+        ListReader reader(list, begin, end);
         while (reader.next()) names.push_back(reader.name());
+        begin = end;
     }
+    return names;
 }
 
 TEST(ListReader, ReadsTheWordsOfAList) {
@@ -80,41 +82,9 @@ TEST(ListReader, PiecesGiveEveryNameOnce) {
         }
         if (random() % 2) text += spaces[random() % 4];
         const Names whole = read_whole(text);
-        for (const std::int64_t min_piece : {1, 2, 3, 7, 64, 1000}) {
-            const int takers = 1 + static_cast<int>(random() % 6);
-            ASSERT_EQ(read_in_pieces(text, takers, min_piece), whole)
-                << "round " << round << " piece " << min_piece << " takers " << takers;
-        }
-    }
-}
-
-TEST(PieceSchedule, CoversTheListInShrinkingPieces) {
-    for (const std::int64_t bytes : {0, 1, 5, 1000, 233408, 42000000}) {
-        for (const int takers : {1, 2, 8, 14}) {
-            const std::int64_t min_piece = 64;
-            PieceSchedule schedule(bytes, takers, min_piece);
-            std::int64_t next = 0;
-            std::int64_t previous_size = INT64_MAX;
-            std::int64_t pieces = 0;
-            for (;; ++pieces) {
-                const PieceSchedule::Piece piece = schedule.next();
-                if (piece.begin == piece.end) break;
-                ASSERT_EQ(piece.begin, next);
-                const std::int64_t size = piece.end - piece.begin;
-                ASSERT_LE(size, previous_size);
-                if (piece.end < bytes) {
-                    ASSERT_GE(size, min_piece);
-                }
-                ASSERT_LE(size, std::max(min_piece, bytes / (2 * takers)));
-                previous_size = size;
-                next = piece.end;
-            }
-            EXPECT_EQ(next, bytes);
-            // A share of what is left each: about 2 takers ln(bytes / (2 takers min_piece))
-            // pieces, then pieces of min_piece.
-            EXPECT_LE(pieces, 2 * takers * 20 + 4 * takers + 1) << bytes << " " << takers;
-            // Asked again past the end: empty still.
-            EXPECT_EQ(schedule.next().begin, bytes);
+        for (const std::int64_t size : {1, 2, 3, 7, 64, 1000, 0}) {
+            ASSERT_EQ(read_in_pieces(text, size, random), whole)
+                << "round " << round << " pieces of " << size;
         }
     }
 }

@@ -14,9 +14,12 @@ namespace mpi_limits {
 // fits the int that MPI takes.
 inline constexpr std::uint64_t MESSAGE_PIECE = std::uint64_t{1} << 20;
 
-// The smallest piece of a list that an MPI process takes, in bytes: a name or two, so that at
-// the end of a list no process waits for another's last few images.
+// The smallest piece of a list that an MPI process takes, in bytes, follows the list: a
+// LIST_PIECES_EACH-th of a process's share of it, down to a byte (one name at most) for a short
+// list among many processes, and no more than LIST_PIECE, a name or two, so that at the end of
+// a list no process waits for another's last few images.
 inline constexpr std::int64_t LIST_PIECE = 64;
+inline constexpr std::int64_t LIST_PIECES_EACH = 16;
 // Process 0 of an MPI job looks for the others' requests for pieces at most this often: often
 // enough that a process seldom waits long for its next piece (a process asks a few dozen
 // times in a job), seldom enough that looking costs nothing beside the work.

@@ -4,15 +4,19 @@
 
 #include <algorithm>
 
-PieceSchedule::PieceSchedule(std::int64_t bytes, int takers, std::int64_t min_piece)
+#include "mpi/mpi_limits.h"
+
+PieceSchedule::PieceSchedule(std::int64_t bytes, int takers)
     : bytes_(std::max<std::int64_t>(bytes, 0)),
       divisor_(2 * std::int64_t{std::max(takers, 1)}),
-      min_piece_(std::max<std::int64_t>(min_piece, 1)) {}
+      least_piece_(std::clamp<std::int64_t>(
+          bytes_ / (mpi_limits::LIST_PIECES_EACH * std::int64_t{std::max(takers, 1)}), 1,
+          mpi_limits::LIST_PIECE)) {}
 
 // Half of a taker's share of what is left: the last takers to finish wait for at most one
 // such piece each.
 std::int64_t PieceSchedule::size_at(std::int64_t begin) const {
-    return std::max(min_piece_, (bytes_ - begin) / divisor_);
+    return std::max(least_piece_, (bytes_ - begin) / divisor_);
 }
 
 PieceSchedule::Piece PieceSchedule::next() {

@@ -115,7 +115,7 @@ bool open_list_in_pieces(const Job& job, const std::string& path, std::filebuf& 
 int add_pieces(const Job& job, std::filebuf& list, std::int64_t bytes, std::int32_t min_area,
                const OutputTargets& outputs, Shortlist& candidates, ProgressLog& progress,
                ListTrouble& trouble) {
-    PieceSchedule schedule(bytes, job.ranks, mpi_limits::LIST_PIECE);
+    PieceSchedule schedule(bytes, job.ranks);
     std::int64_t images = 0;
     HandOut pieces(
         job.rank, job.ranks, [&] { return schedule.next(); }, images);
