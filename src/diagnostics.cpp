@@ -21,18 +21,23 @@ int Diagnostics::usage_error(const std::string& what) const {
     return EXIT_TROUBLE;
 }
 
-int Diagnostics::cannot_read(const std::string& what, int error) const {
-    say("cannot read " + what + ": " + std::strerror(error));
+int Diagnostics::cannot_read(const std::string& name, int error) const {
+    say("cannot read " + shell_quoted(name) + ": " + std::strerror(error));
     return EXIT_TROUBLE;
 }
 
-int Diagnostics::cannot_write(const std::string& what, int error) const {
-    say("cannot write " + what + ": " + std::strerror(error));
+int Diagnostics::cannot_write(const std::string& name, int error) const {
+    say("cannot write " + shell_quoted(name) + ": " + std::strerror(error));
     return EXIT_TROUBLE;
 }
 
-int Diagnostics::refuse_output(const std::string& path, const std::string& why) const {
-    say("cannot write " + path + ": " + why);
+int Diagnostics::cannot_write_standard_output(int error) const {
+    say(std::string("cannot write standard output: ") + std::strerror(error));
+    return EXIT_TROUBLE;
+}
+
+int Diagnostics::refuse_output(const std::string& name, const std::string& why) const {
+    say("cannot write " + shell_quoted(name) + ": " + why);
     return EXIT_TROUBLE;
 }
 
@@ -56,6 +61,33 @@ void Diagnostics::note_number(const char* name, const char* text, std::int32_t r
     if (is_whole_number(text)) return;
     say(std::string(name) + " '" + text + "' is not a whole number: it reads as " +
         std::to_string(read) + ", as glyphrank reads it");
+}
+
+std::string shell_quoted(const std::string& word) {
+    const bool plain = !word.empty() && word.find_first_not_of(
+                                            "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                            "0123456789_./+-:@%,=") == std::string::npos;
+    if (plain) return word;
+    std::string quoted = "'";
+    for (const char c : word) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '\'') {
+            quoted += "'\\''";
+        } else if (byte < 0x20 || byte == 0x7f) {
+            char escape[8];
+            if (c == '\n') {
+                std::snprintf(escape, sizeof escape, "\\n");
+            } else if (c == '\t') {
+                std::snprintf(escape, sizeof escape, "\\t");
+            } else {
+                std::snprintf(escape, sizeof escape, "\\%03o", byte);
+            }
+            quoted += std::string("'$'") + escape + "''";
+        } else {
+            quoted += c;
+        }
+    }
+    return quoted + "'";
 }
 
 std::string glyphs_of(std::int64_t count, std::int32_t min_area) {

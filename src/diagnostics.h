@@ -18,11 +18,13 @@ class Diagnostics {
     // "PROGRAM: line".
     void say(const std::string& line) const;
 
-    // Each of these says why, and returns the exit status that goes with it.
+    // Each of these says why, and returns the exit status that goes with it. A name in them
+    // is quoted where it needs it (shell_quoted), so that a line is one line.
     int usage_error(const std::string& what) const;
-    int cannot_read(const std::string& what, int error) const;
-    int cannot_write(const std::string& what, int error) const;
-    int refuse_output(const std::string& path, const std::string& why) const;
+    int cannot_read(const std::string& name, int error) const;
+    int cannot_write(const std::string& name, int error) const;
+    int cannot_write_standard_output(int error) const;
+    int refuse_output(const std::string& name, const std::string& why) const;
     int no_rank(std::int32_t rank) const;
     int no_glyph(std::int32_t rank, std::int64_t glyphs, std::int32_t min_area) const;
     int out_of_memory() const;
@@ -36,6 +38,11 @@ class Diagnostics {
     const char* synopsis_;
     bool speaks_;
 };
+
+// A word as the shell reads it back, on one line: as it is where it holds nothing the shell
+// takes apart, else in single quotes, with the bytes that would end or garble a line (line
+// ends, tabs, other control bytes) written as $'\n' or $'\ooo' outside them.
+std::string shell_quoted(const std::string& word);
 
 // "N glyphs of more than M pixels", as the messages count them.
 std::string glyphs_of(std::int64_t count, std::int32_t min_area);

@@ -5,11 +5,13 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/magic.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -106,6 +108,12 @@ bool follow_links(const std::string& name, int& descriptor, std::string& path) {
 
 }  // namespace
 
+int descriptor_named_by(const std::string& name) {
+    int descriptor = -1;
+    std::string path;
+    return follow_links(name, descriptor, path) ? descriptor : -1;
+}
+
 StartDescriptors StartDescriptors::now() {
     StartDescriptors started;
     DIR* descriptors = opendir("/proc/self/fd");
@@ -133,53 +141,68 @@ bool OutputFile::open() {
     } else if (!follow_links(path_, descriptor, target_)) {
         return fail();
     }
-    if (descriptor >= 0) {
-        if (!started_.contains(descriptor)) {
-            errno = EBADF;
-            return fail();
-        }
-        return open_straight(descriptor);
-    }
+    if (descriptor >= 0) return open_descriptor(descriptor);
     struct stat status {};
     const bool exists = stat(target_.c_str(), &status) == 0;
     if (!exists && errno != ENOENT) return fail();
-    if (exists && !S_ISREG(status.st_mode)) {
-        stream_ = std::fopen(target_.c_str(), "w");
-        return stream_ != nullptr || fail();
-    }
+    if (exists && !S_ISREG(status.st_mode)) return open_straight(std::fopen(target_.c_str(), "w"));
+    int writable = -1;
     if (exists) {
         // Replaced only where it could be written: a redirection would fail here.
-        const int probe = ::open(target_.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-        if (probe < 0) return fail();
-        ::close(probe);
+        writable = ::open(target_.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        if (writable < 0) return fail();
     }
-    return open_replacement(status, exists);
+    return open_replacement(status, exists, writable);
 }
 
-// Straight to the descriptor, where whatever writes to it already has written.
-bool OutputFile::open_straight(int descriptor) {
-    std::fflush(nullptr);
-    const int fd = dup(descriptor);
-    if (fd < 0) return fail();
-    stream_ = fdopen(fd, "w");
-    if (stream_ == nullptr) {
-        ::close(fd);
+// Where whatever writes to it already has written, after what its streams hold.
+bool OutputFile::open_descriptor(int descriptor) {
+    if (!started_.contains(descriptor)) {
+        errno = EBADF;
         return fail();
     }
-    return true;
+    std::fflush(nullptr);
+    struct stat status {};
+    if (fstat(descriptor, &status) != 0) return fail();
+    if (!S_ISREG(status.st_mode)) {
+        const int fd = fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
+        if (fd < 0) return fail();
+        std::FILE* stream = fdopen(fd, "w");
+        if (stream == nullptr) ::close(fd);
+        return open_straight(stream);
+    }
+    mode_ = Mode::ToDescriptor;
+    place_ = fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
+    if (place_ < 0) return fail();
+    stream_ = std::tmpfile();
+    return stream_ != nullptr || fail();
 }
 
-// A new file, or one to replace old: the name a link leads to gets it, not the link.
-bool OutputFile::open_replacement(const struct stat& old, bool exists) {
+bool OutputFile::open_straight(std::FILE* stream) {
+    mode_ = Mode::Straight;
+    stream_ = stream;
+    return stream_ != nullptr || fail();
+}
+
+// A new file, or one to replace old (open for writing as writable): the name a link leads to
+// gets it, not the link.
+bool OutputFile::open_replacement(const struct stat& old, bool exists, int writable) {
     std::string name = directory_of(target_) + "/.glyphrank-XXXXXX";
     std::vector<char> pattern(name.begin(), name.end());
     pattern.push_back('\0');
     const int fd = mkstemp(pattern.data());
-    if (fd < 0) return fail();
+    if (fd < 0) {
+        // A directory that takes no file of this user's: its file, where there is one it may
+        // write, is written in place, as a redirection would.
+        if (exists && (errno == EACCES || errno == EPERM)) return open_in_place(writable);
+        if (writable >= 0) ::close(writable);
+        return fail();
+    }
     temporary_ = pattern.data();
     const auto give_up = [&] {
         const int error = errno;
         ::close(fd);
+        if (writable >= 0) ::close(writable);
         errno = error;
         return fail();
     };
@@ -189,41 +212,122 @@ bool OutputFile::open_replacement(const struct stat& old, bool exists) {
         if ((made.st_uid != old.st_uid || made.st_gid != old.st_gid) &&
             fchown(fd, old.st_uid, old.st_gid) != 0) {
             // Not this user's to give: the file is written in place, keeping its owner.
-            ::close(fd);
-            unlink(temporary_.c_str());
-            temporary_.clear();
-            stream_ = std::fopen(target_.c_str(), "w");
-            return stream_ != nullptr || fail();
+            stream_ = fdopen(fd, "w+");
+            if (stream_ == nullptr) return give_up();
+            return open_in_place(writable);
         }
     }
+    if (writable >= 0) ::close(writable);
+    writable = -1;
     // After fchown, which clears the set-user-ID and set-group-ID bits.
     if (fchmod(fd, exists ? old.st_mode & 07777 : default_mode()) != 0) return give_up();
+    mode_ = Mode::Replace;
     stream_ = fdopen(fd, "w");
     if (stream_ == nullptr) return give_up();
     return true;
 }
 
-bool OutputFile::commit() {
+// The file itself gets the content, copied from the temporary made for it or else from an
+// unnamed one.
+bool OutputFile::open_in_place(int writable) {
+    mode_ = Mode::InPlace;
+    place_ = writable;
+    if (stream_ == nullptr) stream_ = std::tmpfile();
+    return stream_ != nullptr || fail();
+}
+
+bool OutputFile::seal() {
     if (stream_ == nullptr) return false;
     bool written = std::fflush(stream_) == 0 && std::ferror(stream_) == 0;
-    if (written && !temporary_.empty()) written = fsync(fileno(stream_)) == 0;
-    const int write_error = errno;
-    const bool closed = std::fclose(stream_) == 0;
-    stream_ = nullptr;
-    if (!written || !closed) {
-        if (!written) errno = write_error;
-        return fail();
+    // The renamed file must be on the disk before its name; a copy is synced where it lands.
+    if (written && mode_ == Mode::Replace) written = fsync(fileno(stream_)) == 0;
+    if (!written) return fail();
+    if (mode_ == Mode::Straight) {
+        const bool closed = std::fclose(stream_) == 0;
+        stream_ = nullptr;
+        if (!closed) return fail();
     }
-    if (temporary_.empty()) return true;
-    if (std::rename(temporary_.c_str(), target_.c_str()) != 0) return fail();
-    temporary_.clear();
+    sealed_ = true;
     return true;
+}
+
+bool OutputFile::place() {
+    assert(sealed_);
+    if (mode_ == Mode::Straight) return true;
+    if (mode_ == Mode::Replace) {
+        const bool closed = std::fclose(stream_) == 0;
+        stream_ = nullptr;
+        if (!closed || std::rename(temporary_.c_str(), target_.c_str()) != 0) return fail();
+        temporary_.clear();
+        return true;
+    }
+    if (!copy_into_place()) return fail();
+    discard();
+    return true;
+}
+
+// The sealed content copied to place_: in place from the file's start, cut to its length,
+// and synced; or after what a descriptor's file holds, where the descriptor stands. The whole
+// length is reserved first, and checked against the file-size limit, where the system allows.
+bool OutputFile::copy_into_place() {
+    const int from = fileno(stream_);
+    const off_t length = lseek(from, 0, SEEK_END);
+    if (length < 0) return false;
+    off_t at = 0;
+    if (mode_ == Mode::ToDescriptor) {
+        struct stat status {};
+        const int flags = fcntl(place_, F_GETFL);
+        if (flags < 0 || fstat(place_, &status) != 0) return false;
+        at = (flags & O_APPEND) != 0 ? status.st_size : lseek(place_, 0, SEEK_CUR);
+        if (at < 0) return false;
+    }
+    rlimit largest{};
+    if (getrlimit(RLIMIT_FSIZE, &largest) == 0 && largest.rlim_cur != RLIM_INFINITY &&
+        static_cast<rlim_t>(at) + static_cast<rlim_t>(length) > largest.rlim_cur) {
+        errno = EFBIG;
+        return false;
+    }
+    if (length > 0 && fallocate(place_, FALLOC_FL_KEEP_SIZE, at, length) != 0 &&
+        errno != EOPNOTSUPP && errno != ENOSYS) {
+        return false;
+    }
+    if (lseek(from, 0, SEEK_SET) != 0) return false;
+    std::vector<char> piece(std::size_t{1} << 20);
+    for (off_t done = 0; done < length;) {
+        const ssize_t got = read(from, piece.data(), piece.size());
+        if (got <= 0) {
+            if (got == 0) errno = EIO;  // the temporary shorter than it was
+            if (got < 0 && errno == EINTR) continue;
+            return false;
+        }
+        for (ssize_t put = 0; put < got;) {
+            const ssize_t wrote =
+                mode_ == Mode::InPlace
+                    ? pwrite(place_, piece.data() + put, static_cast<std::size_t>(got - put),
+                             done + put)
+                    : write(place_, piece.data() + put, static_cast<std::size_t>(got - put));
+            if (wrote < 0 && errno == EINTR) continue;
+            if (wrote <= 0) return false;
+            put += wrote;
+        }
+        done += got;
+    }
+    if (mode_ == Mode::InPlace && (ftruncate(place_, length) != 0 || fsync(place_) != 0)) {
+        return false;
+    }
+    const int place = place_;
+    place_ = -1;
+    return ::close(place) == 0;
 }
 
 void OutputFile::discard() {
     if (stream_ != nullptr) {
         std::fclose(stream_);
         stream_ = nullptr;
+    }
+    if (place_ >= 0) {
+        ::close(place_);
+        place_ = -1;
     }
     if (!temporary_.empty()) {
         unlink(temporary_.c_str());
@@ -237,12 +341,20 @@ bool OutputFile::fail() {
     return false;
 }
 
-void OutputTargets::add(const std::string& path) {
-    if (path == OutputFile::STANDARD_OUTPUT) return;
-    int descriptor = -1;
+void OutputTargets::add(const std::string& path, const StartDescriptors& started) {
+    int descriptor = path == OutputFile::STANDARD_OUTPUT ? STDOUT_FILENO : -1;
     std::string resolved;
-    if (!follow_links(path, descriptor, resolved) || descriptor >= 0) return;
+    if (descriptor < 0 && !follow_links(path, descriptor, resolved)) return;
     struct stat status {};
+    if (descriptor >= 0) {
+        // What the descriptor is open on, where the output would go.
+        if (started.contains(descriptor) && fstat(descriptor, &status) == 0 &&
+            S_ISREG(status.st_mode)) {
+            targets_.push_back({path, "/proc/self/fd/" + std::to_string(descriptor), true,
+                                status.st_dev, status.st_ino});
+        }
+        return;
+    }
     if (stat(resolved.c_str(), &status) == 0) {
         if (S_ISREG(status.st_mode))
             targets_.push_back({path, resolved, true, status.st_dev, status.st_ino});
@@ -251,23 +363,42 @@ void OutputTargets::add(const std::string& path) {
     }
 }
 
+const std::string* OutputTargets::clashing_with_file(const struct stat& status) const {
+    for (const Target& target : targets_) {
+        if (target.exists && status.st_dev == target.device && status.st_ino == target.inode)
+            return &target.path;
+    }
+    return nullptr;
+}
+
+const std::string* OutputTargets::clashing_with_descriptor(int descriptor) const {
+    struct stat status {};
+    if (targets_.empty() || fstat(descriptor, &status) != 0) return nullptr;
+    return clashing_with_file(status);
+}
+
+// By what the name leads to: the file a descriptor of this process is open on too (stat
+// follows the links of /proc), or, for a missing input, the path where an output would go.
 const std::string* OutputTargets::clashing_with(const std::string& input) const {
     if (targets_.empty()) return nullptr;
     struct stat status {};
-    const bool exists = stat(input.c_str(), &status) == 0;
-    const bool missing = !exists && errno == ENOENT;
-    std::string resolved;  // of a missing input, where a missing output may be it
+    if (stat(input.c_str(), &status) == 0) return clashing_with_file(status);
+    if (errno != ENOENT) return nullptr;
+    std::string resolved;
     for (const Target& target : targets_) {
-        if (target.exists) {
-            if (exists && status.st_dev == target.device && status.st_ino == target.inode)
-                return &target.path;
-            continue;
-        }
-        if (!missing) continue;
+        if (target.exists) continue;
         int descriptor = -1;
         if (resolved.empty() && (!follow_links(input, descriptor, resolved) || descriptor >= 0))
             return nullptr;
         if (resolved == target.resolved) return &target.path;
     }
     return nullptr;
+}
+
+std::vector<OutputTargets::Existing> OutputTargets::existing() const {
+    std::vector<Existing> files;
+    for (const Target& target : targets_) {
+        if (target.exists) files.push_back({&target.path, target.resolved});
+    }
+    return files;
 }

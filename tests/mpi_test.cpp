@@ -169,6 +169,67 @@ TEST_P(Mpi, TakesEveryNameOnceFromAFileOrAFifo) {
     EXPECT_EQ(from_fifo.out, std::string(static_cast<std::size_t>(count), '0') + "\n");
 }
 
+// Standard input is process 0's, as it is glyphrank's: an image it holds, named between other
+// images by any name of it, gives glyphrank's line; the list on it and an image on it. And an
+// output that holds what it gave is refused, the file left whole, though the launcher hides
+// the file behind the pipe; so is a list on standard input that names it as an image.
+TEST_P(Mpi, StandardInputIsProcessZerosAndNeverAnOutput) {
+    const test::TempDir dir;
+    for (const char* name : {"letter.pgm", "notice.pgm", "invoice.pgm"}) {
+        fs::copy_file(fs::path(GLYPHRANK_EXAMPLES) / name, dir.path() / name);
+    }
+    fs::create_symlink("/dev/stdin", dir.path() / "input.pgm");
+    const std::string letter = (dir.path() / "letter.pgm").string();
+    const std::string notice = (dir.path() / "notice.pgm").string();
+    const std::string invoice = (dir.path() / "invoice.pgm").string();
+    const std::string list = dir.write("list.txt", letter + "\n/dev/stdin\n" + notice + "\n");
+    const std::string linked =
+        dir.write("linked.txt", (dir.path() / "input.pgm").string() + "\n" + letter + "\n");
+    const std::string pages =
+        dir.write("pages.txt", letter + "\n" + notice + "\n" + invoice + "\n");
+    for (const std::string& named : {list, linked}) {
+        SCOPED_TRACE(named);
+        test::RunOptions single;
+        single.stdin_path = invoice;
+        test::RunOptions job = job_options(GetParam());
+        job.stdin_path = invoice;
+        for (const char* k : {"1", "30", "120"}) {
+            const test::RunResult expected = test::run_glyphrank({named, k, "4"}, single);
+            const test::RunResult got = test::run_glyphrank({named, k, "4"}, job);
+            EXPECT_EQ(got.status, expected.status) << k << got.err;
+            EXPECT_EQ(got.out, expected.out) << k;
+        }
+    }
+    struct Case {
+        std::vector<std::string> args;
+        std::string input;  // on standard input, and -o FILE
+        std::string err;
+    };
+    const std::string answer = dir.write("answer.txt", "old\n");
+    const Case cases[] = {
+        {{"-o", pages, "-", "10", "4"}, pages, "it holds the bytes standard input gave"},
+        {{"-o", invoice, list, "10", "4"}, invoice, "it holds the bytes standard input gave"},
+        {{"-o", answer, dir.write("twice.txt", "/dev/stdin\n"), "10", "4"},
+         dir.path() / "twice.txt",
+         "the list comes on standard input"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[1]);
+        const std::string before = read_file(c.args[1]);
+        const std::string input = read_file(c.input);
+        test::RunOptions job = job_options(GetParam());
+        job.stdin_path = c.input;
+        std::vector<std::string> args = c.args;
+        if (c.err.find("the list comes") != std::string::npos) args[2] = "-";
+        const test::RunResult result = test::run_glyphrank(args, job);
+        EXPECT_EQ(result.status, 2);
+        EXPECT_EQ(result.out, "");
+        EXPECT_NE(result.err.find(c.err), std::string::npos) << result.err;
+        EXPECT_EQ(read_file(c.args[1]), before);
+        EXPECT_EQ(read_file(c.input), input);
+    }
+}
+
 // A page of many small glyphs, most of them different: in cells of `cell` x `cell` pixels, a
 // random shape in all but the cell's last row and column, each pixel ink with a chance of a
 // half.

@@ -6,6 +6,8 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -249,6 +251,137 @@ TEST(OutputFile, AReplacedFileKeepsItsOwner) {
     EXPECT_EQ(after.st_uid, 65534u);
     EXPECT_EQ(after.st_gid, 65534u);
     EXPECT_EQ(read_file(path), "new\n");
+}
+
+// The size limit of the process, for a block of a test: the limit taken away again and
+// SIGXFSZ ignored meanwhile, so that a write past it fails with EFBIG.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t bytes) : old_handler_(std::signal(SIGXFSZ, SIG_IGN)) {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        rlimit small = saved_;
+        small.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &small);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, old_handler_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+  private:
+    rlimit saved_{};
+    void (*old_handler_)(int);
+};
+
+// Another user's file that this user may write is written in place: all of it, or, where a
+// file-size limit or a full disk would stop the copy, none of it, the old content whole. Run
+// as the user nobody in a child process, on a file system of 64 KiB of its own.
+TEST(OutputFile, AFileWrittenInPlaceChangesWholeOrNotAtAll) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root can make a file of another user's";
+    const test::TempDir dir;
+    fs::permissions(dir.path(), fs::perms::all);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // A file system of its own, seen by this child alone.
+        const std::string small = (dir.path() / "small").string();
+        if (mkdir(small.c_str(), 0777) != 0 || unshare(CLONE_NEWNS) != 0 ||
+            mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount("tmpfs", small.c_str(), "tmpfs", 0, "size=64k,mode=0777") != 0) {
+            _exit(10);
+        }
+        const std::string shared = small + "/shared";
+        std::ofstream(shared) << "old, longer\n";
+        if (chmod(shared.c_str(), 0666) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(11);
+        int error = 0;
+        {
+            const FileSizeLimit limit(100);
+            if (write_all(shared, std::string(5000, '0') + "\n", &error) || error != EFBIG)
+                _exit(12);
+        }
+        if (read_file(shared) != "old, longer\n") _exit(13);
+        // 40 KiB fit the disk once, as the temporary, not twice.
+        if (write_all(shared, std::string(40000, '0') + "\n", &error) || error != ENOSPC) _exit(14);
+        if (read_file(shared) != "old, longer\n") _exit(15);
+        if (!write_all(shared, "new\n")) _exit(16);
+        if (read_file(shared) != "new\n" || names_in(small) != std::vector<std::string>{"shared"})
+            _exit(17);
+        struct stat owner {};
+        if (stat(shared.c_str(), &owner) != 0 || owner.st_uid != 0) _exit(18);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the step that failed";
+}
+
+// A descriptor on a regular file gets the whole content or none: past the file-size limit
+// nothing is written after what it holds.
+TEST(OutputFile, ADescriptorOnAFileGetsTheWholeOrNothing) {
+    const test::TempDir dir;
+    const std::string path = dir.write("out", "header\n");
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND);
+    ASSERT_GE(fd, 0);
+    int error = 0;
+    bool written = false;
+    {
+        const FileSizeLimit limit(1000);
+        written = write_all("/dev/fd/" + std::to_string(fd), std::string(5000, '0') + "\n", &error);
+    }
+    EXPECT_FALSE(written);
+    EXPECT_EQ(error, EFBIG);
+    EXPECT_EQ(read_file(path), "header\n");
+    EXPECT_TRUE(write_all("/dev/fd/" + std::to_string(fd), "line\n"));
+    ::close(fd);
+    EXPECT_EQ(read_file(path), "header\nline\n");
+}
+
+// An output is an input where both lead to one file: by a link, by a descriptor that the output
+// names (or standard output) and a name of the input, or missing under one path.
+TEST(OutputTargets, AnOutputIsAnInputByAnyNameOrDescriptor) {
+    const test::TempDir dir;
+    const std::string image = dir.write("a.pgm", "P5\n");
+    const std::string other = dir.write("b.pgm", "P5\n");
+    fs::create_symlink(image, dir.path() / "link.pgm");
+    const int fd = ::open(image.c_str(), O_RDWR);
+    ASSERT_GE(fd, 0);
+    const StartDescriptors started = StartDescriptors::now();
+    const std::string missing = (dir.path() / "missing.pgm").string();
+    struct Case {
+        std::string output;
+        std::string input;
+        bool clash;
+    };
+    const Case cases[] = {
+        {image, image, true},
+        {(dir.path() / "link.pgm").string(), image, true},
+        {image, (dir.path() / "link.pgm").string(), true},
+        {"/dev/fd/" + std::to_string(fd), image, true},
+        {"/proc/self/fd/" + std::to_string(fd), (dir.path() / "link.pgm").string(), true},
+        {image, "/dev/fd/" + std::to_string(fd), true},
+        {missing, missing, true},
+        {image, other, false},
+        {"/dev/fd/" + std::to_string(fd), other, false},
+        {"/dev/null", "/dev/null", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.output + " against " + c.input);
+        OutputTargets outputs;
+        outputs.add(c.output, started);
+        const std::string* clash = outputs.clashing_with(c.input);
+        EXPECT_EQ(clash != nullptr, c.clash);
+        if (clash != nullptr) {
+            EXPECT_EQ(*clash, c.output);
+        }
+    }
+    // The same by a descriptor of the input.
+    OutputTargets outputs;
+    outputs.add(image, started);
+    EXPECT_NE(outputs.clashing_with_descriptor(fd), nullptr);
+    ::close(fd);
 }
 
 TEST(OutputFile, WhatIsNotARegularFileIsWrittenStraight) {

@@ -407,6 +407,41 @@ TEST(Show, WriteFailuresLeaveNoFile) {
     }
 }
 
+// The files asked for are written all or none: a failure in any leaves every other file as it
+// was, and says which were written all the same where one went straight to a device first.
+TEST(Show, OutputsAreWrittenAllOrNone) {
+    const test::TempDir dir;
+    for (const char* name : {"letter.pgm", "notice.pgm", "invoice.pgm", "pages.txt"}) {
+        fs::copy_file(fs::path(GLYPHRANK_EXAMPLES) / name, dir.path() / name);
+    }
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;
+    };
+    const std::vector<Case> cases = {
+        {{"--pbm", "ok.pbm", "--png", "nodir/x.png"},
+         "cannot write nodir/x.png: No such file or directory\n"},
+        {{"--pbm", "ok.pbm", "--page-png", "/dev/full"},
+         "cannot write /dev/full: No space left on device\n"},
+        {{"--png", "ok.png", "--pbm", "/dev/null", "--page-png", "/dev/full"},
+         "cannot write /dev/full: No space left on device\nglyphrank-show: /dev/null was "
+         "written\n"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"pages.txt", "10", "4"});
+        SCOPED_TRACE(args[1] + " " + args[3]);
+        test::RunOptions here;
+        here.cwd = dir.path().string();
+        const test::RunResult result = run_show(args, here);
+        EXPECT_EQ(result.status, 2);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err, "glyphrank-show: " + c.err);
+        EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"invoice.pgm", "letter.pgm",
+                                                                  "notice.pgm", "pages.txt"}));
+    }
+}
+
 // --pbm and --png onto standard output, by any name that resolves to it, when it is a file
 // opened by the shell: the picture goes into that file after what is there and before what
 // follows, as with a pipe; the file is not replaced.
@@ -492,6 +527,23 @@ TEST(Show, OutputsNeverTakeAnInputOrAFileTheUserMayNotWrite) {
         EXPECT_EQ(names_in(dir.path()),
                   (std::vector<std::string>{"invoice.pgm", "later.txt", "letter.pgm", "link.pgm",
                                             "notice.pgm", "pages.txt"}));
+    }
+
+    // An output that names a descriptor open on an input: on the list, on an image.
+    for (const char* script :
+         {"exec 3<>letter.pgm; exec \"$0\" --pbm /dev/fd/3 pages.txt 10 4",
+          "exec 3<>pages.txt; exec \"$0\" --png /proc/self/fd/3 pages.txt 10 4"}) {
+        SCOPED_TRACE(script);
+        test::RunOptions shell;
+        shell.program = "/bin/sh";
+        shell.cwd = dir.path().string();
+        const test::RunResult result =
+            test::run_glyphrank({"-c", script, GLYPHRANK_SHOW_BINARY}, shell);
+        EXPECT_EQ(result.status, 2);
+        EXPECT_EQ(result.out, "");
+        EXPECT_NE(result.err.find("cannot write /"), std::string::npos) << result.err;
+        EXPECT_EQ(read_file(dir.path() / "letter.pgm"), letter);
+        EXPECT_EQ(read_file(dir.path() / "pages.txt"), pages);
     }
 
     const std::string locked = dir.write("locked.pbm", "old\n");

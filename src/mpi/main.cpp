@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "diagnostics.h"
@@ -21,6 +22,7 @@
 #include "mpi/selection_rounds.h"
 #include "mpi/session.h"
 #include "mpi/spread.h"
+#include "mpi/standard_input.h"
 #include "output_file.h"
 #include "scan/targets.h"
 
@@ -96,11 +98,20 @@ int parse_options(int argc, char** argv, const Job& job, const Diagnostics& tell
     return read_arguments(argc, argv, optind, LONG_OPTIONS, SHORT_OPTIONS, tell, options.arguments);
 }
 
-// Writes the line where the options say: standard output, or FILE whole or not at all.
-int write_answer(const Glyph& glyph, const Options& options, const Diagnostics& tell) {
+// Writes the line where the options say: standard output, or FILE whole or not at all. FILE
+// must not be what standard input gave, where that came through a pipe (input).
+int write_answer(const Glyph& glyph, const Options& options, const OutputTargets& outputs,
+                 const StandardInput* input, const Diagnostics& tell) {
     if (!options.to_file) {
-        return glyph.write_line(stdout) ? EXIT_PRINTED
-                                        : tell.cannot_write("standard output", errno);
+        return glyph.write_line(stdout) ? EXIT_PRINTED : tell.cannot_write_standard_output(errno);
+    }
+    if (input != nullptr) {
+        for (const OutputTargets::Existing& existing : outputs.existing()) {
+            if (input->gave(existing.file)) {
+                return tell.refuse_output(
+                    *existing.path, "it holds the bytes standard input gave, an input of the run");
+            }
+        }
     }
     OutputFile file(options.output, options.started);
     const bool written = file.write_whole([&](std::FILE* out) { return glyph.write_line(out); });
@@ -112,6 +123,12 @@ int tell_list_trouble(int status, const ListTrouble& trouble, const Options& opt
                       const Diagnostics& tell) {
     if (status == EXIT_OUT_OF_MEMORY) return tell.out_of_memory();
     if (trouble.clash) return tell.refuse_output(options.output, "the list names it as an image");
+    if (trouble.standard_input_twice) {
+        tell.say(
+            "the list comes on standard input and names it as an image, which the list "
+            "has read");
+        return EXIT_TROUBLE;
+    }
     return tell.cannot_read(options.arguments.list, trouble.error != 0 ? trouble.error : EIO);
 }
 
@@ -121,14 +138,18 @@ int print_glyph_of_rank(const Job& job, const Options& options, const Diagnostic
     ProgressLog progress(job, options.progress);
     // FILE must not be an input: every process looks at the images it reads.
     OutputTargets outputs;
-    if (options.to_file) outputs.add(options.output);
+    if (options.to_file) outputs.add(options.output, options.started);
     if (agree(outputs.clashing_with(arguments.list) != nullptr ? EXIT_TROUBLE : NO_FAILURE) !=
         NO_FAILURE) {
         return tell.refuse_output(options.output, "it is the list");
     }
+    // Process 0's standard input, where the launcher gives it through a pipe.
+    std::optional<StandardInput> input;
+    if (job.rank == 0 && StandardInput::needed()) input.emplace();
+    StandardInput* const given = input ? &*input : nullptr;
     ListTrouble trouble;
-    const int added =
-        add_list(job, arguments.list, arguments.min_area, outputs, candidates, progress, trouble);
+    const int added = add_list(job, arguments.list, arguments.min_area, outputs, given, candidates,
+                               progress, trouble);
     if (added != NO_FAILURE) return tell_list_trouble(added, trouble, options, tell);
     // Past the selection's first agreement every process has finished its work: only then
     // may the line appear.
@@ -142,7 +163,7 @@ int print_glyph_of_rank(const Job& job, const Options& options, const Diagnostic
     }
     if (selected != NO_FAILURE) return tell.out_of_memory();
     int status = EXIT_PRINTED;
-    if (job.rank == 0) status = write_answer(glyph, options, tell);
+    if (job.rank == 0) status = write_answer(glyph, options, outputs, given, tell);
     MPI_Bcast(&status, 1, MPI_INT, 0, MPI_COMM_WORLD);
     return status;
 }

@@ -4,6 +4,7 @@
 
 #include <mpi.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -18,6 +19,8 @@
 #include "mpi/mpi_limits.h"
 #include "mpi/packing.h"
 #include "mpi/piece_schedule.h"
+#include "mpi/standard_input.h"
+#include "output_file.h"
 
 namespace {
 
@@ -63,6 +66,28 @@ class BatchNames {
     HandOut& names_;
     const std::vector<std::string>& batch_;
     std::size_t at_ = 0;
+};
+
+// The names of a list less those of the process's own descriptors (standard input above
+// all), by any name or link: under a launcher only process 0 holds the descriptors glyphrank
+// would read, so those names are kept apart for it (add_own_names).
+template <class Names>
+class OwnNamesApart {
+  public:
+    OwnNamesApart(Names& names, std::vector<std::string>& apart) : names_(names), apart_(apart) {}
+
+    bool next() {
+        while (names_.next()) {
+            if (descriptor_named_by(names_.name()) < 0) return true;
+            apart_.push_back(names_.name());
+        }
+        return false;
+    }
+    const std::string& name() const { return names_.name(); }
+
+  private:
+    Names& names_;
+    std::vector<std::string>& apart_;
 };
 
 // Process 0 answers the others' requests before each image, as in the work breaks within one,
@@ -114,13 +139,14 @@ bool open_list_in_pieces(const Job& job, const std::string& path, std::filebuf& 
 // Every process takes pieces of the list as it becomes free and adds their images.
 int add_pieces(const Job& job, std::filebuf& list, std::int64_t bytes, std::int32_t min_area,
                const OutputTargets& outputs, Shortlist& candidates, ProgressLog& progress,
-               ListTrouble& trouble) {
+               std::vector<std::string>& apart, ListTrouble& trouble) {
     PieceSchedule schedule(bytes, job.ranks);
     std::int64_t images = 0;
     HandOut pieces(
         job.rank, job.ranks, [&] { return schedule.next(); }, images);
     PlainCandidates plain(candidates);
     PieceNames names(pieces, list);
+    OwnNamesApart<PieceNames> taken(names, apart);
     bool clashed = false;
     const auto report = [&] {
         progress.now(share(schedule.handed(), bytes), pieces.images_done());
@@ -131,9 +157,8 @@ int add_pieces(const Job& job, std::filebuf& list, std::int64_t bytes, std::int3
             pieces.serve();
             report();
         });
-        add_images(names, image, plain, min_area,
+        add_images(taken, image, plain, min_area,
                    Serving{pieces, images, outputs, clashed, report});
-        candidates.settle();
     });
     pieces.end_round();
     progress.done(pieces.images_done());
@@ -155,11 +180,11 @@ std::string read_batch(ListReader& names) {
 
 // Process 0's next batch of the list, packed; the status of its read, which every process
 // learns, and why where it failed.
-int read_batch_at_0(const Job& job, const std::ifstream& list, ListReader& names,
-                    std::string& packed, ListTrouble& trouble) {
+int read_batch_at_0(const Job& job, bool opened, ListReader& names, std::string& packed,
+                    ListTrouble& trouble) {
     int status = NO_FAILURE;
     if (job.rank == 0) {
-        if (!list.is_open()) {
+        if (!opened) {
             status = EXIT_TROUBLE;
         } else {
             status = unless_out_of_memory([&] { packed = read_batch(names); });
@@ -194,6 +219,7 @@ struct Batches {
     std::int64_t images = 0;  // done by this process
     std::int64_t handed = 0;  // names of earlier batches
     std::int64_t done = 0;    // process 0: done by all, as last told
+    std::vector<std::string>& apart;
     bool clashed = false;
 };
 
@@ -218,7 +244,8 @@ int add_batch(Batches& run, const std::vector<std::string>& batch, int status) {
         report();
     });
     if (status == NO_FAILURE) {
-        BatchNames taken(names, batch);
+        BatchNames given(names, batch);
+        OwnNamesApart<BatchNames> taken(given, run.apart);
         status = unless_out_of_memory([&] {
             add_images(taken, run.image, run.plain, run.min_area,
                        Serving{names, run.images, run.outputs, run.clashed, report});
@@ -236,19 +263,27 @@ int add_batch(Batches& run, const std::vector<std::string>& batch, int status) {
 // each batch as it becomes free and adds their images. Process 0 says first whether it has a
 // batch at all.
 int add_batches(const Job& job, const std::string& path, std::int32_t min_area,
-                const OutputTargets& outputs, Shortlist& candidates, ProgressLog& progress,
-                ListTrouble& trouble) {
-    std::ifstream list;
+                const OutputTargets& outputs, StandardInput* input, Shortlist& candidates,
+                ProgressLog& progress, std::vector<std::string>& apart, ListTrouble& trouble) {
+    std::ifstream file;
+    std::streambuf* list = file.rdbuf();
+    bool opened = false;
     if (job.rank == 0) {
-        errno = 0;
-        list.open(path);
-        if (!list.is_open()) trouble.error = errno != 0 ? errno : ENOENT;
+        if (input != nullptr && descriptor_named_by(path) == STDIN_FILENO) {
+            list = &input->stream();
+            opened = true;
+        } else {
+            errno = 0;
+            file.open(path);
+            opened = file.is_open();
+            if (!opened) trouble.error = errno != 0 ? errno : ENOENT;
+        }
     }
-    ListReader names(*list.rdbuf());
-    Batches run{job, min_area, outputs, PlainCandidates(candidates), progress};
+    ListReader names(*list);
+    Batches run{job, min_area, outputs, PlainCandidates(candidates), progress, {}, 0, 0, 0, apart};
     for (bool last = false; !last;) {
         std::string packed;
-        int status = read_batch_at_0(job, list, names, packed, trouble);
+        int status = read_batch_at_0(job, opened, names, packed, trouble);
         if (status != NO_FAILURE) return status;
         std::vector<std::string> batch;
         status = share_batch(job, packed, batch);
@@ -258,7 +293,54 @@ int add_batches(const Job& job, const std::string& path, std::int32_t min_area,
         if (status != NO_FAILURE) return status;
     }
     progress.done(run.done);
-    return agree(unless_out_of_memory([&] { candidates.settle(); }));
+    return NO_FAILURE;
+}
+
+// The names of process 0's own descriptors that every process kept apart, read by process 0
+// as glyphrank would read them: standard input where it is not a regular file through input,
+// every other by its name. Where the list itself is standard input, a name of it is refused:
+// what is left of it after the list is not an image the list meant.
+int add_own_names(const Job& job, const std::string& list, std::int32_t min_area,
+                  const OutputTargets& outputs, StandardInput* input, Shortlist& candidates,
+                  const std::vector<std::string>& apart, ListTrouble& trouble) {
+    MpiGroup group(job.rank, job.ranks);
+    std::vector<std::string> names;
+    std::string packed;
+    bool made = unless_out_of_memory([&] { packed = pack_names(apart); }) == NO_FAILURE;
+    const bool gathered =
+        group.gather(made ? &packed : nullptr, [&](int, const std::string& bytes) {
+            made = made && unless_out_of_memory([&] { unpack_names(bytes, names); }) == NO_FAILURE;
+        });
+    int status = gathered && made ? NO_FAILURE : EXIT_OUT_OF_MEMORY;
+    if (job.rank == 0 && status == NO_FAILURE && !names.empty()) {
+        const bool list_is_input = descriptor_named_by(list) == STDIN_FILENO;
+        status = unless_out_of_memory([&] {
+            ImageColor image;
+            PlainCandidates plain(candidates);
+            for (const std::string& name : names) {
+                const int descriptor = descriptor_named_by(name);
+                if (list_is_input && descriptor == STDIN_FILENO) {
+                    trouble.standard_input_twice = true;
+                    return;
+                }
+                std::ifstream file;
+                std::istream through(nullptr);
+                if (input != nullptr && descriptor == STDIN_FILENO) {
+                    through.rdbuf(&input->stream());
+                } else {
+                    file.open(name, std::ios::in);
+                    through.rdbuf(file.rdbuf());
+                    if (!file.is_open()) through.setstate(std::ios::failbit);
+                }
+                image.read_pgm(through);
+                image.process_image(plain, min_area);
+                if (outputs.clashing_with(name) != nullptr) trouble.clash = true;
+            }
+        });
+        if (status == NO_FAILURE && (trouble.clash || trouble.standard_input_twice))
+            status = EXIT_TROUBLE;
+    }
+    return agree(status);
 }
 
 }  // namespace
@@ -285,17 +367,23 @@ void ProgressLog::done(std::int64_t images) {
 }
 
 int add_list(const Job& job, const std::string& path, std::int32_t min_area,
-             const OutputTargets& outputs, Shortlist& candidates, ProgressLog& progress,
-             ListTrouble& trouble) {
+             const OutputTargets& outputs, StandardInput* input, Shortlist& candidates,
+             ProgressLog& progress, ListTrouble& trouble) {
     std::filebuf list;
     std::int64_t bytes = 0;
-    const int status =
+    std::vector<std::string> apart;
+    int status =
         open_list_in_pieces(job, path, list, bytes)
-            ? add_pieces(job, list, bytes, min_area, outputs, candidates, progress, trouble)
-            : add_batches(job, path, min_area, outputs, candidates, progress, trouble);
+            ? add_pieces(job, list, bytes, min_area, outputs, candidates, progress, apart, trouble)
+            : add_batches(job, path, min_area, outputs, input, candidates, progress, apart,
+                          trouble);
+    if (status == NO_FAILURE) {
+        status = add_own_names(job, path, min_area, outputs, input, candidates, apart, trouble);
+    }
+    if (status == NO_FAILURE) status = agree(unless_out_of_memory([&] { candidates.settle(); }));
     // Why, where it failed: process 0 tells it, whichever process met it.
-    int why[2] = {trouble.error, trouble.clash ? 1 : 0};
-    MPI_Allreduce(MPI_IN_PLACE, why, 2, MPI_INT, MPI_MAX, MPI_COMM_WORLD);
-    trouble = {why[0], why[1] != 0};
+    int why[3] = {trouble.error, trouble.clash ? 1 : 0, trouble.standard_input_twice ? 1 : 0};
+    MPI_Allreduce(MPI_IN_PLACE, why, 3, MPI_INT, MPI_MAX, MPI_COMM_WORLD);
+    trouble = {why[0], why[1] != 0, why[2] != 0};
     return status;
 }

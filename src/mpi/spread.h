@@ -18,6 +18,8 @@
 #include "output_file.h"
 #include "shortlist.h"
 
+class StandardInput;
+
 // Lines on standard error for --progress, from process 0 alone: how far the job has come, at
 // most every mpi_limits::PROGRESS_INTERVAL, and once when the work is done. Nothing where off.
 class ProgressLog {
@@ -40,12 +42,17 @@ class ProgressLog {
 struct ListTrouble {
     int error = 0;
     bool clash = false;
+    bool standard_input_twice = false;  // the list is standard input, and names it as an image
 };
 
 // Adds the images of the list at path to the processes' candidates, each process taking pieces
-// of it as it becomes free, and ranks what each holds. Returns the status all processes agree
-// on: NO_FAILURE; EXIT_TROUBLE where the list could not be opened or read, or where an image is
-// one of the outputs (trouble tells which); EXIT_OUT_OF_MEMORY where a process ran out.
+// of it as it becomes free, and ranks what each holds. Names of a process's own descriptors
+// (standard input, /dev/fd/N) are read by process 0 after the list, as glyphrank would read
+// them there: standard input through input where that is not a regular file (process 0's;
+// null elsewhere). Returns the status all processes agree on: NO_FAILURE; EXIT_TROUBLE where
+// the list could not be opened or read, where an image is one of the outputs, or where the
+// list is standard input and names it (trouble tells which); EXIT_OUT_OF_MEMORY where a
+// process ran out.
 int add_list(const Job& job, const std::string& path, std::int32_t min_area,
-             const OutputTargets& outputs, Shortlist& candidates, ProgressLog& progress,
-             ListTrouble& trouble);
+             const OutputTargets& outputs, StandardInput* input, Shortlist& candidates,
+             ProgressLog& progress, ListTrouble& trouble);

@@ -20,8 +20,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "diagnostics.h"
 #include "driver.h"
@@ -149,11 +151,54 @@ int parse_options(int argc, char** argv, Options& options) {
     return read_arguments(argc, argv, optind, LONG_OPTIONS, SHORT_OPTIONS, tell, options.arguments);
 }
 
-// Writes a file whole or not at all with write(stream); 0, or the status of a failure, told.
-template <class Write>
-int write_file(const std::string& path, const StartDescriptors& started, Write write) {
-    OutputFile file(path, started);
-    return file.write_whole(write) ? EXIT_PRINTED : tell.cannot_write(path, file.error());
+// A file asked for, and what writes its content.
+struct WantedFile {
+    const std::string* path;
+    std::function<bool(std::FILE*)> write;
+};
+
+// "a.pbm and b.png were written": the outputs that did reach their place before a failure.
+std::string written_note(const std::vector<const std::string*>& written) {
+    std::string names;
+    for (std::size_t i = 0; i < written.size(); ++i) {
+        if (i > 0) names += i + 1 == written.size() ? " and " : ", ";
+        names += shell_quoted(*written[i]);
+    }
+    return names + (written.size() == 1 ? " was written" : " were written");
+}
+
+// The files asked for, all or none: every one opened before any is written, the content of
+// those that reach their place at once (OutputFile::place) written in full first, then those
+// written straight (a FIFO, a terminal), and only then all put in place. 0, or the status of
+// a failure, told, with the outputs that were written all the same.
+int write_files(const std::vector<WantedFile>& wanted, const StartDescriptors& started) {
+    std::vector<std::unique_ptr<OutputFile>> files;
+    for (const WantedFile& file : wanted) {
+        files.push_back(std::make_unique<OutputFile>(*file.path, started));
+        if (!files.back()->open()) return tell.cannot_write(*file.path, files.back()->error());
+    }
+    std::vector<const std::string*> written;
+    const auto failed = [&](std::size_t i, int error) {
+        files[i]->discard();
+        const int status = tell.cannot_write(*wanted[i].path, error);
+        if (!written.empty()) tell.say(written_note(written));
+        return status;
+    };
+    for (const bool staged : {true, false}) {
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            if (files[i]->staged() != staged) continue;
+            errno = 0;
+            if (!wanted[i].write(files[i]->stream())) return failed(i, errno != 0 ? errno : EIO);
+            if (!files[i]->seal()) return failed(i, files[i]->error());
+            if (!staged) written.push_back(wanted[i].path);
+        }
+    }
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (!files[i]->staged()) continue;
+        if (!files[i]->place()) return failed(i, files[i]->error());
+        written.push_back(wanted[i].path);
+    }
+    return EXIT_PRINTED;
 }
 
 // The component's page read again, for the ink around the box; null, told, where it is no
@@ -162,7 +207,7 @@ std::unique_ptr<ImageColor> read_page_again(const Origin& origin) {
     std::ifstream image_file(*origin.name, std::ios::in);
     auto page = std::make_unique<ImageColor>(image_file);
     if (page->width() <= origin.box.max_x || page->height() <= origin.box.max_y) {
-        tell.say(*origin.name + " changed since it was read");
+        tell.say(shell_quoted(*origin.name) + " changed since it was read");
         return nullptr;
     }
     return page;
@@ -171,8 +216,8 @@ std::unique_ptr<ImageColor> read_page_again(const Origin& origin) {
 // Whether the crop can be written, told where it cannot.
 bool crop_fits(const Crop& crop, const std::string& path) {
     if (crop.width() <= limits::MAX_PNG_SIDE && crop.height() <= limits::MAX_PNG_SIDE) return true;
-    tell.say("not writing " + path + ": a PNG of " + std::to_string(crop.width()) + " x " +
-             std::to_string(crop.height()) + " pixels is larger than the " +
+    tell.say("not writing " + shell_quoted(path) + ": a PNG of " + std::to_string(crop.width()) +
+             " x " + std::to_string(crop.height()) + " pixels is larger than the " +
              std::to_string(limits::MAX_PNG_SIDE) +
              " a side this program writes; a smaller --scale or --margin makes one");
     return false;
@@ -192,11 +237,11 @@ int write_header_and_text(const LocatedGlyph& found, bool picture) {
                 "--page-png)\n",
                 width, height);
         } else if (!write_text_picture(found.glyph, width, stdout)) {
-            return tell.cannot_write("standard output", errno);
+            return tell.cannot_write_standard_output(errno);
         }
     }
     if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
-        return tell.cannot_write("standard output", errno);
+        return tell.cannot_write_standard_output(errno);
     }
     return EXIT_PRINTED;
 }
@@ -213,22 +258,23 @@ int write_pictures(const LocatedGlyph& found, const Options& options) {
         crop = crop_of(*page, box, options.view);
         if (!options.png.empty() && !crop_fits(crop, options.png)) return EXIT_TROUBLE;
     }
-    int status = EXIT_PRINTED;
+    std::vector<WantedFile> wanted;
     if (!options.pbm.empty()) {
-        status = write_file(options.pbm, options.started, [&](std::FILE* out) {
-            return write_pbm(found.glyph, box.columns(), box.rows(), out);
-        });
+        wanted.push_back({&options.pbm, [&](std::FILE* out) {
+                              return write_pbm(found.glyph, box.columns(), box.rows(), out);
+                          }});
     }
-    if (status == EXIT_PRINTED && !options.png.empty()) {
-        status = write_file(options.png, options.started, [&](std::FILE* out) {
-            return write_png(*page, found.glyph, box, crop, out);
-        });
+    if (!options.png.empty()) {
+        wanted.push_back({&options.png, [&](std::FILE* out) {
+                              return write_png(*page, found.glyph, box, crop, out);
+                          }});
     }
-    if (status == EXIT_PRINTED && !options.page_png.empty()) {
-        status = write_file(options.page_png, options.started, [&](std::FILE* out) {
-            return write_page_png(*page, found.glyph, box, out);
-        });
+    if (!options.page_png.empty()) {
+        wanted.push_back({&options.page_png, [&](std::FILE* out) {
+                              return write_page_png(*page, found.glyph, box, out);
+                          }});
     }
+    const int status = write_files(wanted, options.started);
     return status == EXIT_PRINTED ? write_header_and_text(found, options.picture) : status;
 }
 
@@ -291,7 +337,7 @@ int show_glyph_of_rank(const Options& options) {
     const Arguments& arguments = options.arguments;
     OutputTargets outputs;
     for (const std::string* file : {&options.pbm, &options.png, &options.page_png}) {
-        if (!file->empty()) outputs.add(*file);
+        if (!file->empty()) outputs.add(*file, options.started);
     }
     if (const std::string* clash = outputs.clashing_with(arguments.list))
         return tell.refuse_output(*clash, "it is the list");

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <fstream>
 
+#include "diagnostics.h"
+
 namespace {
 
 constexpr const char* PROGRAM = "glyphrank-show";
@@ -105,16 +107,6 @@ std::string commands_for(const std::string& convert, const std::string& name) {
 
 }  // namespace
 
-std::string shell_quoted(const std::string& word) {
-    const bool plain = !word.empty() && word.find_first_not_of(
-                                            "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
-                                            "0123456789_./+-:@%,=") == std::string::npos;
-    if (plain) return word;
-    std::string quoted = "'";
-    for (const char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
 void GreyLevels::look(const ImageColor& image, const std::uint8_t* bytes, std::size_t count) {
     if (seen_ || image.max_value <= 0 || image.max_value > 255) return;
     const auto white = static_cast<std::uint8_t>(image.max_value);
@@ -136,7 +128,7 @@ void ImageNotes::image(const std::string& name, int open_error, const ImageColor
     glyphs_ += image.found().glyphs;
     if (image.size() == 0) ++without_pixels_;
     if (open_error != 0) {
-        tell(CANNOT_OPEN, "cannot open " + name + ": " + std::strerror(open_error));
+        tell(CANNOT_OPEN, "cannot open " + shell_quoted(name) + ": " + std::strerror(open_error));
         return;
     }
     // Another form than P5 is read as bytes, if at all: told whatever it gave. A P5 file that
@@ -144,7 +136,7 @@ void ImageNotes::image(const std::string& name, int open_error, const ImageColor
     const bool p5 = std::strncmp(image.magic, "P5", 2) == 0;
     if (!p5 || image.size() == 0) {
         const Form* form = form_of(head_of(name));
-        std::string line = name + ": " + form->what;
+        std::string line = shell_quoted(name) + ": " + form->what;
         line += image.size() == 0 ? ", which gives no pixels" : ", read as bytes";
         if (form->convert != nullptr) line += "; convert it: " + commands_for(form->convert, name);
         tell(FORM, line);
@@ -152,15 +144,15 @@ void ImageNotes::image(const std::string& name, int open_error, const ImageColor
     }
     const std::string white = std::to_string(image.max_value);
     if (image.max_value > 255) {
-        tell(SIXTEEN_BITS, name + ": 16-bit samples (maximum value " + white +
+        tell(SIXTEEN_BITS, shell_quoted(name) + ": 16-bit samples (maximum value " + white +
                                ") are read a byte a pixel; convert it: " +
                                commands_for("pamdepth 255 IN | ", name));
     } else if (grey) {
-        tell(GREY, name + ": grey levels (pixels neither 0 nor " + white +
+        tell(GREY, shell_quoted(name) + ": grey levels (pixels neither 0 nor " + white +
                        "), which count as background: only 0 is ink; threshold it: " +
                        commands_for("", name));
     } else if (image.found().components == 0) {
-        tell(BLANK, name + ": a blank page: no pixel is ink (0)");
+        tell(BLANK, shell_quoted(name) + ": a blank page: no pixel is ink (0)");
     }
 }
 

@@ -61,7 +61,3 @@ class ImageNotes {
     std::int64_t glyphs_ = 0;
     std::int64_t counts_[CAUSES] = {};
 };
-
-// A word as the shell reads it back: as it is where it holds nothing the shell takes apart,
-// else in single quotes.
-std::string shell_quoted(const std::string& word);
