@@ -229,7 +229,8 @@ TEST_F(Hostile, MemoryFollowsTheOpenComponentsNotTheImage) {
 // 8 MB, as an address-space cap, on the shapes that hold the most open at once for their width:
 // two rows of vertical dominoes (a head of row 0 and a set it takes, for every other column;
 // their slots a little more than 64 MiB, which doubling arrays would round up to 128),
-// vertical stripes (a head and the set it waits for, for every other column, row after row),
+// vertical stripes (a head and the set it waits for, for every other column, row after row;
+// three rows of them so wide that a row's runs fill the run buffer of its pieces),
 // and a column of dots beside column 0 (a head that takes a set every other row, whose first
 // pixels it packs: there a bound of 4 bytes a row holds too).
 TEST_F(Hostile, MemoryHoldsItsBoundOnTheWidestShapes) {
@@ -258,6 +259,7 @@ TEST_F(Hostile, MemoryHoldsItsBoundOnTheWidestShapes) {
     const Case cases[] = {
         {"dominoes", 2800000, 2, columns(2800000, 2), "00\n", 12},
         {"stripes", 1000000, 8, columns(1000000, 8), "00000000\n", 12},
+        {"three_rows_of_stripes", 700000, 3, columns(700000, 3), "000\n", 12},
         {"dots_beside_column_0", 2, tall, dotted, column_glyph + "\n", 12},
         {"dots_beside_column_0_packed", 2, tall, dotted, column_glyph + "\n", 4},
     };

@@ -59,6 +59,13 @@ template <class Mask>
     bits.note_ink(ink);
 }
 
+// Makes the run buffer hold count runs, with no room beyond them: the vector's own growth
+// would double a buffer that one piece of a row fills to its last run.
+inline void grow_runs(std::vector<RowRun>& runs, std::size_t count) {
+    runs.reserve(count);
+    runs.resize(count);
+}
+
 // Stores base + the index of every set bit of bits, in order, into the field `field` of
 // out[0], out[1], ...; returns how many. The form for processors that count bits in one
 // instruction stores two a turn with no branch per bit, and may store one more past them,
@@ -103,8 +110,12 @@ template <bool counts_bits, bool dropping, class Word>
         std::uint64_t ink = word(i);
         if constexpr (dropping) ink &= i == first ? ~drop : ~std::uint64_t{0};
         if ((ink | carry) == 0) continue;
-        // A word starts at most 32 runs; one slot more for a spare store.
-        if (found + 33 > runs.size()) runs.resize(std::max<std::size_t>(2 * runs.size(), 128));
+        // A word starts at most 32 runs; one slot more for a spare store. Doubled, but never
+        // past what the words can hold: a row's piece fills the buffer of its own size.
+        if (found + 33 > runs.size()) {
+            grow_runs(runs, std::min(std::max<std::size_t>(2 * runs.size(), 128),
+                                     32 * (last - first) + 33));
+        }
         RowRun* const out = runs.data();
         const std::uint64_t after = ink << 1 | carry;
         const std::uint64_t starts = ink & ~after;
