@@ -90,8 +90,10 @@ n=16
 if [ "$cores" -lt 16 ]; then n=$cores; fi
 head -"$n" list.txt >short.txt
 head -1 list.txt >one.txt
-: >none.txt
+# The start-up: a job on one page of one pixel.
+printf 'P5\n1 1\n255\n\0' >dot.pgm
+echo dot.pgm >dot.txt
 mapfile -t s < <(medians short "mpirun -n $n --oversubscribe $mpi -o $out/answer.txt short.txt 5 1000" \
-    "$build/glyphrank one.txt 1 1000" "mpirun -n $n --oversubscribe $mpi none.txt 1 1000 2>/dev/null || true")
+    "$build/glyphrank one.txt 1 1000" "mpirun -n $n --oversubscribe $mpi dot.txt 1 0")
 echo "$n boards of 6000 x 6000, a list of $(stat -c %s short.txt) bytes, N = $n: ${s[0]} s; one page alone ${s[1]} s, start-up ${s[2]} s: $(python3 -c "print(f'{${s[0]} / (${s[1]} + ${s[2]}):.2f}')") of the two"
 echo "peak MiB of each process: $(peaks "$n" short.txt 5 1000)"

@@ -19,6 +19,22 @@ constexpr int END = std::char_traits<char>::eof();
 
 }  // namespace
 
+std::int64_t next_word_start(std::streambuf& list, std::int64_t at, std::int64_t end) {
+    if (at <= 0) at = 0;
+    if (at >= end) return end;
+    try {
+        const std::int64_t from = std::max<std::int64_t>(at - 1, 0);
+        if (list.pubseekpos(from, std::ios::in) != std::streampos(from)) return end;
+        bool after_space = at == 0 || is_space(list.sbumpc());
+        for (int c = list.sgetc(); at < end && c != END; c = list.snextc(), ++at) {
+            if (after_space && !is_space(c)) return at;
+            after_space = is_space(c);
+        }
+    } catch (const std::ios_base::failure&) {  // a read error of the file stream
+    }
+    return end;
+}
+
 ListReader::ListReader(std::streambuf& list) : list_(list) {
     // Held once: no word makes the name grow.
     name_.reserve(limits::MAX_NAME);

@@ -18,6 +18,11 @@
 #include <streambuf>
 #include <string>
 
+// The offset of the first word that starts at or after `at` in bytes [0, end) of a seekable
+// list (the byte before it white space, or none), or end where none does: where a piece of the
+// list can end so that it holds whole names from its start. end where the list cannot be read.
+std::int64_t next_word_start(std::streambuf& list, std::int64_t at, std::int64_t end);
+
 class ListReader {
   public:
     // Reads the words of list from where it stands.

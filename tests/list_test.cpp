@@ -65,6 +65,24 @@ TEST(ListReader, ReadsTheWordsOfAList) {
     }
 }
 
+// Where words start: at or after a place, in a word or in white space, at the ends.
+TEST(ListReader, FindsWhereTheNextWordStarts) {
+    const std::string text = "ab  cd\n\tefg h";
+    struct Case {
+        std::int64_t at;
+        std::int64_t start;
+    };
+    const Case cases[] = {{0, 0}, {1, 4},  {2, 4},   {4, 4},   {5, 8},   {6, 8},
+                          {8, 8}, {9, 12}, {12, 12}, {13, 13}, {99, 13}, {-3, 0}};
+    std::stringbuf list(text);
+    for (const Case& c : cases) {
+        EXPECT_EQ(next_word_start(list, c.at, static_cast<std::int64_t>(text.size())), c.start)
+            << "from " << c.at;
+    }
+    std::stringbuf spaced("  x");
+    EXPECT_EQ(next_word_start(spaced, 0, 3), 2);
+}
+
 // Lists of names of any length (some far longer than a piece, some past the name limit) and
 // white space of any length, in pieces from one byte up: the same names as the whole list.
 TEST(ListReader, PiecesGiveEveryNameOnce) {

@@ -137,10 +137,15 @@ bool open_list_in_pieces(const Job& job, const std::string& path, std::filebuf& 
 }
 
 // Every process takes pieces of the list as it becomes free and adds their images.
-int add_pieces(const Job& job, std::filebuf& list, std::int64_t bytes, std::int32_t min_area,
-               const OutputTargets& outputs, Shortlist& candidates, ProgressLog& progress,
-               std::vector<std::string>& apart, ListTrouble& trouble) {
-    PieceSchedule schedule(bytes, job.ranks);
+int add_pieces(const Job& job, const std::string& path, std::filebuf& list, std::int64_t bytes,
+               std::int32_t min_area, const OutputTargets& outputs, Shortlist& candidates,
+               ProgressLog& progress, std::vector<std::string>& apart, ListTrouble& trouble) {
+    // Process 0 looks where names start in a list of its own, apart from its reading.
+    std::filebuf starts;
+    if (job.rank == 0) starts.open(path, std::ios::in);
+    PieceSchedule schedule(bytes, job.ranks, [&](std::int64_t at) {
+        return starts.is_open() ? next_word_start(starts, at, bytes) : at;
+    });
     std::int64_t images = 0;
     HandOut pieces(
         job.rank, job.ranks, [&] { return schedule.next(); }, images);
@@ -372,11 +377,11 @@ int add_list(const Job& job, const std::string& path, std::int32_t min_area,
     std::filebuf list;
     std::int64_t bytes = 0;
     std::vector<std::string> apart;
-    int status =
-        open_list_in_pieces(job, path, list, bytes)
-            ? add_pieces(job, list, bytes, min_area, outputs, candidates, progress, apart, trouble)
-            : add_batches(job, path, min_area, outputs, input, candidates, progress, apart,
-                          trouble);
+    int status = open_list_in_pieces(job, path, list, bytes)
+                     ? add_pieces(job, path, list, bytes, min_area, outputs, candidates, progress,
+                                  apart, trouble)
+                     : add_batches(job, path, min_area, outputs, input, candidates, progress, apart,
+                                   trouble);
     if (status == NO_FAILURE) {
         status = add_own_names(job, path, min_area, outputs, input, candidates, apart, trouble);
     }
