@@ -4,7 +4,7 @@
 
 #include <algorithm>
 #include <bit>
-#include <memory>
+#include <cassert>
 
 #include "glyphrank_limits.h"
 #include "scan/kernels.h"
@@ -12,56 +12,8 @@
 
 namespace {
 
-constexpr std::int64_t CHUNK = limits::READ_CHUNK;
-// Past what the buffer holds, the scan reads up to a block more.
-constexpr std::int64_t TAIL = SCAN_BLOCK;
 // The spare words past the stream's end that reading 64 bits anywhere in it may touch.
 constexpr std::size_t SPARE_WORDS = 2;
-
-void read_with(std::istream& in, std::int64_t claimed, InkBits& bits, const WorkBreak& work_break,
-               const RasterWatch& watch, const ScanTarget& target) {
-    const std::int64_t capacity = std::min(claimed, CHUNK);
-    // Value-initialised: the bytes past a short read are looked at, though never used. Room to
-    // start a block-aligned buffer anywhere within a block.
-    const auto store = std::make_unique<std::uint8_t[]>(
-        static_cast<std::size_t>(capacity + TAIL + 2 * SCAN_BLOCK));
-    std::uint8_t* const aligned =
-        store.get() + (SCAN_BLOCK - reinterpret_cast<std::uintptr_t>(store.get()) % SCAN_BLOCK);
-    // First what the stream holds already, without a system call. Then the file's own bytes
-    // land where their address agrees with their file offset on the low bits: the kernel
-    // copies between buffers aligned alike up to three times faster than between others.
-    std::uint8_t* chunk = aligned;
-    const std::streamsize held = in.rdbuf()->in_avail();
-    std::int64_t wanted = held > 0 ? std::min<std::int64_t>(held, capacity) : capacity;
-    std::int32_t x = 0;  // the next column of the current row
-    for (bool first = true; bits.bytes < claimed; first = false) {
-        in.read(reinterpret_cast<char*>(chunk), std::min(wanted, claimed - bits.bytes));
-        const std::int64_t count = in.gcount();
-        if (watch) watch(chunk, static_cast<std::size_t>(count));
-        bits.reserve_bytes(count);
-        // The chunk's pieces, each within a row.
-        for (std::int64_t done = 0; done < count;) {
-            const auto piece =
-                static_cast<std::int32_t>(std::min<std::int64_t>(count - done, bits.width - x));
-            target.bytes_to_bits(bits, chunk + done, piece);
-            done += piece;
-            x += piece;
-            if (x == bits.width) {
-                bits.end_row();
-                x = 0;
-            }
-        }
-        bits.bytes += count;
-        if (work_break) work_break();
-        if (!in) break;
-        if (first) {
-            const std::streamoff at = in.tellg();  // -1 where the stream cannot tell
-            chunk = aligned + (at > 0 ? at % SCAN_BLOCK : 0);
-            wanted = capacity;
-        }
-    }
-    bits.finish_rows();
-}
 
 }  // namespace
 
@@ -115,6 +67,7 @@ std::size_t RowRuns::next(std::vector<RowRun>& runs) {
     if (bits_.stride_ % 64 != 0) {  // a row narrower than a word, packed among others: one piece
         if (word_ >= words_) return 0;
         word_ = words_;
+        assert(held_ < 64);  // a packed row is narrower than a word
         const std::uint64_t mask = (std::uint64_t{1} << held_) - 1;
         bool open = false;
         return scan::find_runs<false, false>(
@@ -181,9 +134,4 @@ void InkBits::clear_long_bits(std::int64_t at, std::int64_t end) {
         words_[word] &= ~mask;
         at += count;
     }
-}
-
-void read_ink_bits(std::istream& in, std::int64_t claimed, InkBits& bits,
-                   const WorkBreak& work_break, const RasterWatch& watch) {
-    read_with(in, claimed, bits, work_break, watch, scan_target());
 }

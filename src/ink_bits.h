@@ -17,12 +17,13 @@
 
 #include <algorithm>
 #include <bit>
+#include <cassert>
 #include <cstdint>
 #include <functional>
-#include <istream>
 #include <vector>
 
 #include "page_array.h"
+#include "scan/row_run.h"
 
 // The first set (or clear) bit in [at, stop) of an array of words, bit i being bit i % 64 of
 // word i / 64; stop where there is none.
@@ -49,15 +50,6 @@ inline std::int64_t next_clear_bit(const std::uint64_t* words, std::int64_t at, 
 // of the raster read, a few hundred rows labeled): a driver that must answer other processes
 // while it works answers them there. Empty: no calls.
 using WorkBreak = std::function<void()>;
-// Called with the raster's bytes as they are read, a chunk at a time, for a program that looks
-// at more than the ink (glyphrank-show, for grey levels). Empty: no calls.
-using RasterWatch = std::function<void(const std::uint8_t* bytes, std::size_t count)>;
-
-// Ink pixels first..end - 1 of one row.
-struct RowRun {
-    std::int32_t first;
-    std::int32_t end;
-};
 
 class InkBits {
   public:
@@ -119,28 +111,17 @@ class InkBits {
         return words_[word] >> offset | words_[word + 1] << (64 - offset);
     }
 
-    // For the reader: appends the low `count` bits of bits (count <= 64; the others clear) to
-    // the current row.
-    void append(std::uint64_t bits, int count) {
-        const auto word = static_cast<std::size_t>(end_ >> 6);
-        const int offset = static_cast<int>(end_ & 63);
-        if (offset == 0) {
-            words_[word] = bits;
-        } else {
-            words_[word] = (words_[word] & ((std::uint64_t{1} << offset) - 1)) | bits << offset;
-            words_[word + 1] = bits >> (64 - offset);
-        }
-        end_ += count;
+    // For the reader: where the current row's next bits go, the words reserved for them
+    // (reserve_bytes); take(sink) then keeps what was written there.
+    BitSink sink() { return {words_.data(), end_, 0}; }
+    void take(const BitSink& sink) {
+        assert(sink.words == words_.data() && sink.end >= end_ &&
+               static_cast<std::size_t>((sink.end + 63) / 64) <= words_.size());
+        end_ = sink.end;
+        row_ink_ |= sink.ink;
     }
-    // For the reader: where the next bits go as whole words, when they start on a word; null
-    // otherwise. advance(count) then counts the bits written there.
-    std::uint64_t* next_words() { return (end_ & 63) == 0 ? words_.data() + (end_ >> 6) : nullptr; }
-    void advance(std::int64_t count) { end_ += count; }
     // For the reader: makes room for the rows that count more bytes can complete.
     void reserve_bytes(std::int64_t count);
-    // For the reader: ink bits of the current row, as the scan finds them, so that a blank row
-    // is known as blank without a look at its words.
-    void note_ink(std::uint64_t ink) { row_ink_ |= ink; }
     // For the reader: the current row is complete; the next starts on its own word if wide.
     void end_row() {
         mark_row();
@@ -197,10 +178,3 @@ class RowRuns {
     std::size_t word_ = 0;    // the next piece's first word
     std::uint64_t drop_ = 0;  // bits of that word that belong to a run already given
 };
-
-// Reads up to `claimed` raster bytes (rows of bits.width bytes) from the stream into bits,
-// which must be clear but for its width, one bit a byte, set for the byte 0. The bytes pass
-// through a small buffer that stays in cache. A raster cut short by the end of the file or a
-// read error ends where the bytes end. Calls watch with every chunk's bytes, then work_break.
-void read_ink_bits(std::istream& in, std::int64_t claimed, InkBits& bits,
-                   const WorkBreak& work_break, const RasterWatch& watch = {});

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "model.h"
+#include "pgm_reader.h"
 #include "support.h"
 
 namespace {
@@ -75,9 +76,9 @@ std::vector<Shape> shapes() {
 
 InkBits bits_of(const Shape& shape) {
     InkBits bits;
-    std::istringstream in(shape.raster);
-    bits.start(shape.width);
-    read_ink_bits(in, static_cast<std::int64_t>(shape.raster.size()), bits, {});
+    PgmHeader header;
+    std::istringstream in(test::pgm(shape.width, shape.height, shape.raster));
+    PgmReader().read(in, header, bits);
     return bits;
 }
 

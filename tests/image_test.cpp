@@ -175,8 +175,8 @@ TEST(InkBits, RunsNearColumnsAreWholeAndCutAtTheLimit) {
 TEST(ReadPgmFields, KeepsMagicAndMaxValue) {
     std::istringstream in("P5\n3 2\n65535\n" + six);
     const ImageColor image(in);
-    EXPECT_STREQ(image.magic, "P5");
-    EXPECT_EQ(image.max_value, 65535);
+    EXPECT_STREQ(image.header().magic, "P5");
+    EXPECT_EQ(image.header().max_value, 65535);
 }
 
 TEST(ReadPgmFields, AFileThatFailsEarlyKeepsNothingOfTheImageBefore) {
@@ -185,8 +185,8 @@ TEST(ReadPgmFields, AFileThatFailsEarlyKeepsNothingOfTheImageBefore) {
     image.read_pgm(first);
     std::istringstream empty("");
     image.read_pgm(empty);
-    EXPECT_STREQ(image.magic, "");
-    EXPECT_EQ(image.max_value, 0);
+    EXPECT_STREQ(image.header().magic, "");
+    EXPECT_EQ(image.header().max_value, 0);
     EXPECT_EQ(image.width(), 0);
     EXPECT_EQ(image.size(), 0);
 }

@@ -597,7 +597,8 @@ TEST(MpiOutput, ADescriptorTheCallerNeverOpenedIsNoPlaceForTheAnswer) {
     const test::TempDir dir;
     const std::string list = dir.write("list.txt", dir.write("a.pgm", test::dot_and_pair()));
     for (const bool alone : {true, false}) {
-        for (const int fd : {4, 6, 8, 11, 14, 16}) {
+        // Those among Open MPI's that the test does not hold: the program starts without them.
+        for (const int fd : test::closed_descriptors(16)) {
             SCOPED_TRACE(std::string(alone ? "alone" : "mpirun") + ", /dev/fd/" +
                          std::to_string(fd));
             test::RunOptions options = job_options(Job{Launcher::Mpirun, 2});

@@ -84,8 +84,9 @@ TEST(ScanTargets, KnowWhatTheProcessorOffers) {
     }
 }
 
-// A row given in pieces that start anywhere in a word: the bits of each target are those of a
-// byte loop, past the row's pieces clear.
+// A row given in pieces that start anywhere in a word, appended to a plain sink after bits
+// already there: the bits of each target are those of a byte loop, the bits before them kept,
+// those past them clear, and the ink noted is theirs.
 TEST(ScanTargets, TurnBytesIntoTheBitsOfAByteLoop) {
     for (const ScanTarget* target : runnable_targets()) {
         SCOPED_TRACE(target->name);
@@ -93,22 +94,32 @@ TEST(ScanTargets, TurnBytesIntoTheBitsOfAByteLoop) {
         for (int round = 0; round < 400; ++round) {
             const auto width = static_cast<std::int32_t>(1 + random() % 700);
             const std::vector<std::uint8_t> bytes = random_bytes(random, width, random() % 5);
-            InkBits bits;
-            bits.start(width);
-            bits.reserve_bytes(width);
+            const auto before = static_cast<std::int64_t>(random() % 130);
+            // Set bits before the row and past it, as another row's and a stale image's.
+            std::vector<std::uint64_t> words(static_cast<std::size_t>((before + width) / 64 + 2),
+                                             ~std::uint64_t{0});
+            BitSink sink{words.data(), before};
             // Pieces of a row, as the reader's chunks cut it.
             for (std::int32_t at = 0; at < width;) {
                 const auto piece = std::min<std::int32_t>(width - at, 1 + random() % 200);
-                target->bytes_to_bits(bits, bytes.data() + at, piece);
+                target->bytes_to_bits(sink, bytes.data() + at, piece);
                 at += piece;
             }
-            bits.bytes = width;
-            bits.end_row();
-            bits.finish_rows();
+            ASSERT_EQ(sink.end, before + width);
+            const auto bit = [&](std::int64_t i) {
+                return (words[static_cast<std::size_t>(i / 64)] >> (i % 64) & 1) != 0;
+            };
+            bool any = false;
+            for (std::int64_t i = 0; i < before; ++i) ASSERT_TRUE(bit(i)) << "before, " << i;
             for (std::int32_t x = 0; x < width; ++x) {
-                ASSERT_EQ(bits.any_set(x, x + 1), bytes[static_cast<std::size_t>(x)] == 0)
-                    << "round " << round << ", column " << x;
+                const bool ink = bytes[static_cast<std::size_t>(x)] == 0;
+                ASSERT_EQ(bit(before + x), ink) << "round " << round << ", column " << x;
+                any = any || ink;
             }
+            EXPECT_EQ(sink.ink != 0, any);
+            const std::int64_t word_end = (sink.end + 63) / 64 * 64;
+            for (std::int64_t i = sink.end; i < word_end; ++i)
+                ASSERT_FALSE(bit(i)) << "past, " << i;
         }
     }
 }

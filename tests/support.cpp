@@ -267,6 +267,14 @@ RunResult run_glyphrank(const std::vector<std::string>& args, const RunOptions& 
     return Running(args, options).wait();
 }
 
+std::vector<int> closed_descriptors(int last) {
+    std::vector<int> closed;
+    for (int fd = 3; fd <= last; ++fd) {
+        if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) closed.push_back(fd);
+    }
+    return closed;
+}
+
 std::vector<pid_t> processes_with(const std::vector<std::string>& variables) {
     std::vector<pid_t> found;
     for (const auto& entry : std::filesystem::directory_iterator("/proc")) {

@@ -106,6 +106,11 @@ class Running {
     pid_t pid_ = 0;
 };
 
+// The descriptors from 3 to `last` that this process does not hold, so that a program started
+// from it does not hold them at its start either: make and dpkg-buildpackage hand their own
+// down to what they run (make's jobserver pipe on 3 and 4).
+std::vector<int> closed_descriptors(int last);
+
 // The processes whose environment holds every one of the NAME=VALUE entries given.
 std::vector<pid_t> processes_with(const std::vector<std::string>& variables);
 

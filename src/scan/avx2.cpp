@@ -30,9 +30,9 @@ struct Avx2Mask {
     }
 };
 
-[[GLYPHRANK_AVX2]] void bytes_to_bits(InkBits& bits, const std::uint8_t* bytes,
+[[GLYPHRANK_AVX2]] void bytes_to_bits(BitSink& sink, const std::uint8_t* bytes,
                                       std::int32_t count) {
-    scan::bytes_to_bits<Avx2Mask>(bits, bytes, count);
+    scan::bytes_to_bits<Avx2Mask>(sink, bytes, count);
 }
 
 [[GLYPHRANK_AVX2]] std::size_t runs_of_words(const std::uint64_t* words, std::size_t first,
@@ -44,5 +44,5 @@ struct Avx2Mask {
 
 }  // namespace
 
-extern const ScanTarget AVX2_TARGET = {"avx2", AVX2 | BMI1 | POPCNT | YMM_STATE, false,
-                                       bytes_to_bits, runs_of_words};
+const ScanTarget AVX2_TARGET = {"avx2", AVX2 | BMI1 | POPCNT | YMM_STATE, false, bytes_to_bits,
+                                runs_of_words};

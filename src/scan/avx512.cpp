@@ -48,9 +48,9 @@ struct Avx512Ops {
 
 using Kernels = Avx512Kernels<Avx512Ops>;
 
-[[GLYPHRANK_AVX512]] void bytes_to_bits(InkBits& bits, const std::uint8_t* bytes,
+[[GLYPHRANK_AVX512]] void bytes_to_bits(BitSink& sink, const std::uint8_t* bytes,
                                         std::int32_t count) {
-    scan::bytes_to_bits<Kernels>(bits, bytes, count);
+    scan::bytes_to_bits<Kernels>(sink, bytes, count);
 }
 
 [[GLYPHRANK_AVX512]] std::size_t runs_of_words(const std::uint64_t* words, std::size_t first,
@@ -62,6 +62,6 @@ using Kernels = Avx512Kernels<Avx512Ops>;
 
 }  // namespace
 
-extern const ScanTarget AVX512_TARGET = {
+const ScanTarget AVX512_TARGET = {
     "avx512", AVX512F | AVX512BW | AVX512VL | AVX512VBMI2 | BMI1 | POPCNT | YMM_STATE | ZMM_STATE,
     false, bytes_to_bits, runs_of_words};

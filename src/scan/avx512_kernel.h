@@ -32,8 +32,8 @@
 #include <cstring>
 #include <vector>
 
-#include "ink_bits.h"
 #include "scan/kernels.h"
+#include "scan/row_run.h"
 
 namespace {
 

@@ -86,8 +86,8 @@ struct TwinOps {
 
 using Kernels = Avx512Kernels<TwinOps>;
 
-void bytes_to_bits(InkBits& bits, const std::uint8_t* bytes, std::int32_t count) {
-    scan::bytes_to_bits<Kernels>(bits, bytes, count);
+void bytes_to_bits(BitSink& sink, const std::uint8_t* bytes, std::int32_t count) {
+    scan::bytes_to_bits<Kernels>(sink, bytes, count);
 }
 
 std::size_t runs_of_words(const std::uint64_t* words, std::size_t first, std::size_t last,
@@ -98,4 +98,4 @@ std::size_t runs_of_words(const std::uint64_t* words, std::size_t first, std::si
 
 }  // namespace
 
-extern const ScanTarget AVX512_TWIN_TARGET = {"avx512-twin", 0, true, bytes_to_bits, runs_of_words};
+const ScanTarget AVX512_TWIN_TARGET = {"avx512-twin", 0, true, bytes_to_bits, runs_of_words};

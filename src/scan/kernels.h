@@ -15,22 +15,36 @@
 #include <cstdint>
 #include <vector>
 
-#include "ink_bits.h"
+#include "scan/row_run.h"
 
 inline constexpr int SCAN_BLOCK = 64;
 
 namespace scan {
 
+// Appends `count` bits, the low ones of bits (count <= 64, the others clear), at the sink's end.
+[[gnu::always_inline]] inline void append_bits(BitSink& sink, std::uint64_t bits, int count) {
+    const auto word = static_cast<std::size_t>(sink.end >> 6);
+    const int offset = static_cast<int>(sink.end & 63);
+    if (offset == 0) {
+        sink.words[word] = bits;
+    } else {
+        sink.words[word] = (sink.words[word] & ((std::uint64_t{1} << offset) - 1)) | bits << offset;
+        sink.words[word + 1] = bits >> (64 - offset);
+    }
+    sink.end += count;
+}
+
 // Appends the ink bits of bytes[0..count), a piece of one row, one block at a time:
 // Mask::of(block) is the ink of 64 bytes as a bit a byte. Reads whole blocks, so up to a block
 // past count must be readable; bits past count are cleared.
 template <class Mask>
-[[gnu::always_inline]] inline void bytes_to_bits(InkBits& bits, const std::uint8_t* bytes,
+[[gnu::always_inline]] inline void bytes_to_bits(BitSink& sink, const std::uint8_t* bytes,
                                                  std::int32_t count) {
     const std::int32_t whole = count - count % SCAN_BLOCK;
     std::uint64_t ink = 0;  // any of the piece's
     // Mostly the row's bits go on at a word's start: a mask a word.
-    if (std::uint64_t* const out = bits.next_words()) {
+    if ((sink.end & 63) == 0) {
+        std::uint64_t* const out = sink.words + (sink.end >> 6);
         std::int32_t offset = 0;
         for (std::size_t word = 0; offset < whole; ++word, offset += SCAN_BLOCK) {
             out[word] = Mask::of(bytes + offset);
@@ -41,22 +55,22 @@ template <class Mask>
                 Mask::of(bytes + whole) & ((std::uint64_t{1} << (count - whole)) - 1);
             ink |= out[whole / SCAN_BLOCK];
         }
-        bits.advance(count);
-        bits.note_ink(ink);
+        sink.end += count;
+        sink.ink |= ink;
         return;
     }
     for (std::int32_t offset = 0; offset < whole; offset += SCAN_BLOCK) {
         const std::uint64_t mask = Mask::of(bytes + offset);
-        bits.append(mask, SCAN_BLOCK);
+        append_bits(sink, mask, SCAN_BLOCK);
         ink |= mask;
     }
     if (whole < count) {
         const int valid = count - whole;
         const std::uint64_t mask = Mask::of(bytes + whole) & ((std::uint64_t{1} << valid) - 1);
-        bits.append(mask, valid);
+        append_bits(sink, mask, valid);
         ink |= mask;
     }
-    bits.note_ink(ink);
+    sink.ink |= ink;
 }
 
 // Makes the run buffer hold count runs, with no room beyond them: the vector's own growth

@@ -28,8 +28,8 @@ struct PortableMask {
     }
 };
 
-void bytes_to_bits(InkBits& bits, const std::uint8_t* bytes, std::int32_t count) {
-    scan::bytes_to_bits<PortableMask>(bits, bytes, count);
+void bytes_to_bits(BitSink& sink, const std::uint8_t* bytes, std::int32_t count) {
+    scan::bytes_to_bits<PortableMask>(sink, bytes, count);
 }
 
 std::size_t runs_of_words(const std::uint64_t* words, std::size_t first, std::size_t last,
@@ -40,4 +40,4 @@ std::size_t runs_of_words(const std::uint64_t* words, std::size_t first, std::si
 
 }  // namespace
 
-extern const ScanTarget PORTABLE_TARGET = {"portable", 0, false, bytes_to_bits, runs_of_words};
+const ScanTarget PORTABLE_TARGET = {"portable", 0, false, bytes_to_bits, runs_of_words};

@@ -31,8 +31,8 @@ struct Sse2Mask {
     }
 };
 
-void bytes_to_bits(InkBits& bits, const std::uint8_t* bytes, std::int32_t count) {
-    scan::bytes_to_bits<Sse2Mask>(bits, bytes, count);
+void bytes_to_bits(BitSink& sink, const std::uint8_t* bytes, std::int32_t count) {
+    scan::bytes_to_bits<Sse2Mask>(sink, bytes, count);
 }
 
 std::size_t runs_of_words(const std::uint64_t* words, std::size_t first, std::size_t last,
@@ -43,4 +43,4 @@ std::size_t runs_of_words(const std::uint64_t* words, std::size_t first, std::si
 
 }  // namespace
 
-extern const ScanTarget SSE2_TARGET = {"sse2", SSE2, false, bytes_to_bits, runs_of_words};
+const ScanTarget SSE2_TARGET = {"sse2", SSE2, false, bytes_to_bits, runs_of_words};

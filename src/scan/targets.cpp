@@ -2,30 +2,16 @@
 // SPDX-FileCopyrightText: 2026 The glyphrank authors
 #include "scan/targets.h"
 
+#include <cassert>
 #include <cstdlib>
 #include <cstring>
-
-// Each target's unit defines its own.
-extern const ScanTarget PORTABLE_TARGET;
-#if defined(GLYPHRANK_SCAN_X86)
-extern const ScanTarget SSE2_TARGET;
-extern const ScanTarget AVX2_TARGET;
-extern const ScanTarget AVX512_TARGET;
-#endif
-#if defined(GLYPHRANK_SCAN_TWIN)
-extern const ScanTarget AVX512_TWIN_TARGET;
-#endif
 
 namespace {
 
 const ScanTarget* const TARGETS[] = {
-#if defined(GLYPHRANK_SCAN_X86)
-    &AVX512_TARGET,      &AVX2_TARGET, &SSE2_TARGET,
-#endif
-    &PORTABLE_TARGET,
-#if defined(GLYPHRANK_SCAN_TWIN)
-    &AVX512_TWIN_TARGET,
-#endif
+#define SCAN_TARGET(name) &name,
+#include "scan/target_list.h"
+#undef SCAN_TARGET
 };
 
 std::string target_names() {
@@ -48,7 +34,9 @@ ScanChoice choose_scan_target(const char* asked, Features have) {
         for (const ScanTarget* target : TARGETS) {
             if (!target->asked_only && supports(have, *target)) return {target, {}};
         }
-        return {&PORTABLE_TARGET, {}};  // needs nothing: never reached
+        // The portable target needs nothing: some target is always supported.
+        assert(false && "no row scan target supported");
+        return {&PORTABLE_TARGET, {}};
     }
     for (const ScanTarget* target : TARGETS) {
         if (std::strcmp(asked, target->name) != 0) continue;

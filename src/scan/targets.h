@@ -29,16 +29,16 @@
 #include <string>
 #include <vector>
 
-#include "ink_bits.h"
 #include "scan/cpu_features.h"
+#include "scan/row_run.h"
 
 struct ScanTarget {
     const char* name;
     Features needs;   // of the processor and its system
     bool asked_only;  // taken only when GLYPHRANK_ISA names it
-    // Appends the ink bits of bytes[0..count), a piece of one row; up to 64 bytes past count
-    // must be readable.
-    void (*bytes_to_bits)(InkBits& bits, const std::uint8_t* bytes, std::int32_t count);
+    // Appends the ink bits of bytes[0..count), a piece of one row, to the sink; up to 64 bytes
+    // past count must be readable.
+    void (*bytes_to_bits)(BitSink& sink, const std::uint8_t* bytes, std::int32_t count);
     // Writes the runs of words [first, last) of a row of `held` pixels on words of its own (its
     // bits past held clear), less the bits of drop in the first word, into runs[0 ..), growing
     // it as needed; returns their number. Where the last run reaches past the words, its end
@@ -47,6 +47,11 @@ struct ScanTarget {
                                  std::uint64_t drop, std::int32_t held, std::vector<RowRun>& runs,
                                  bool& open);
 };
+
+// The targets, each defined by a unit of its own (target_list.h).
+#define SCAN_TARGET(name) extern const ScanTarget name;
+#include "scan/target_list.h"
+#undef SCAN_TARGET
 
 // Every target of this build, the preferred first.
 std::span<const ScanTarget* const> scan_targets();

@@ -108,8 +108,8 @@ std::string commands_for(const std::string& convert, const std::string& name) {
 }  // namespace
 
 void GreyLevels::look(const ImageColor& image, const std::uint8_t* bytes, std::size_t count) {
-    if (seen_ || image.max_value <= 0 || image.max_value > 255) return;
-    const auto white = static_cast<std::uint8_t>(image.max_value);
+    if (seen_ || image.header().max_value <= 0 || image.header().max_value > 255) return;
+    const auto white = static_cast<std::uint8_t>(image.header().max_value);
     std::uint8_t grey = 0;
     for (std::size_t i = 0; i < count; ++i) {
         grey |= static_cast<std::uint8_t>((bytes[i] != 0) & (bytes[i] != white));
@@ -133,7 +133,7 @@ void ImageNotes::image(const std::string& name, int open_error, const ImageColor
     }
     // Another form than P5 is read as bytes, if at all: told whatever it gave. A P5 file that
     // gives no pixels is looked at for a comment in its header.
-    const bool p5 = std::strncmp(image.magic, "P5", 2) == 0;
+    const bool p5 = std::strncmp(image.header().magic, "P5", 2) == 0;
     if (!p5 || image.size() == 0) {
         const Form* form = form_of(head_of(name));
         std::string line = shell_quoted(name) + ": " + form->what;
@@ -142,8 +142,8 @@ void ImageNotes::image(const std::string& name, int open_error, const ImageColor
         tell(FORM, line);
         return;
     }
-    const std::string white = std::to_string(image.max_value);
-    if (image.max_value > 255) {
+    const std::string white = std::to_string(image.header().max_value);
+    if (image.header().max_value > 255) {
         tell(SIXTEEN_BITS, shell_quoted(name) + ": 16-bit samples (maximum value " + white +
                                ") are read a byte a pixel; convert it: " +
                                commands_for("pamdepth 255 IN | ", name));
