@@ -1,46 +1,21 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The glyphrank authors
-// The driver's steps, shared by the programs: the arguments and the images of a list into the
-// candidate list.
+// The driver's steps, shared by the programs: the images of a list into the candidate list.
 #pragma once
 
 #include <cerrno>
 #include <cstdint>
 #include <fstream>
 #include <string>
-#include <type_traits>
 
+#include "arguments.h"
 #include "exit_status.h"
 #include "image.h"
 #include "shortlist.h"
 
-// atoi's reading (leading white space, an optional sign, decimal digits, 0 when no number
-// starts the text), except that a number beyond 32 bits saturates instead of being undefined.
-std::int32_t parse_int(const char* text);
-
-// Whether text is a whole number as a person writes it: blanks around it allowed, an optional
-// sign, then digits alone. parse_int reads more (text after the digits, or none at all).
-bool is_whole_number(const char* text);
-
-// The first of argv[from..argc) that is one of a program's own options: --NAME or --NAME=...
-// of long_options, or a dash and one of the letters of short_options. Null where none is.
-const char* option_among(int argc, char** argv, int from, const struct option* long_options,
-                         const char* short_options);
-
-// The positional arguments: LIST K MIN_AREA.
-struct Arguments {
-    std::string list;
-    std::int32_t rank = 0;  // K, counted from 1
-    std::int32_t min_area = 0;
-
-    // Ranks of 0 and below have no glyph: the run has nothing to find.
-    bool has_rank() const { return rank > 0; }
-    // The position of rank K in the ranked list; only where has_rank().
-    std::int32_t k() const { return rank - 1; }
-};
-// Reads the three positional arguments from argv[first..argc); false when fewer are given,
-// and any beyond them are ignored.
-bool parse_arguments(int argc, char** argv, int first, Arguments& arguments);
+// Whether this run's row scan could be had (GLYPHRANK_ISA asks for one that cannot be): a
+// program goes no further where not, with status 2 (scan_choice() says why).
+bool row_scan_chosen();
 
 // A reader that went away or a file-size limit must give the status of a failed write, not
 // kill the program with a signal: both are ignored, and the write returns an error instead.

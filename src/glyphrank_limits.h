@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The glyphrank authors
-// The limits of the programs, in one place, each with the reason for its value; those of
-// glyphrank-mpi alone are in mpi/mpi_limits.h.
+// The limits of the core, in one place, each with the reason for its value; those of
+// glyphrank-mpi alone are in mpi/mpi_limits.h, glyphrank-show's in show/show_limits.h.
 #pragma once
 
 #include <bit>
@@ -61,13 +61,6 @@ inline constexpr std::size_t ROW_PIECE_WORDS = 4096;
 // The glyph's line is written a piece of this many bytes at a time: a line can be gigabytes
 // long, and its text is never held whole.
 inline constexpr std::size_t LINE_PIECE = std::size_t{1} << 16;
-
-// glyphrank-show --scale: at most this many pixels of the PNG a page pixel, either way. One
-// page pixel is then as large as the default crop, a screen: a larger scale shows nothing more.
-inline constexpr std::int32_t MAX_CROP_SCALE = 1024;
-// glyphrank-show writes no PNG wider or taller than this: far past any screen, and an image
-// that takes seconds to encode already (its rows are encoded one at a time, not held).
-inline constexpr std::int64_t MAX_PNG_SIDE = 16384;
 
 // Passes of median-of-three quickselect allowed over a range of n entries before
 // std::nth_element finishes it: a well-behaved pivot needs about log2(n) passes, while an input

@@ -2,7 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The glyphrank authors
 // Files written whole or not at all: a new file, a replaced one, failures that leave the name
 // as it was and no temporary behind, and names that are not regular files.
-#include "output_file.h"
+#include "companions/output_file.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -245,7 +245,7 @@ TEST(Show, PicturesHoldTheRightPixelsInTheRightPlaces) {
     const std::string scaled = (dir.path() / "scaled.png").string();
     const std::string whole = (dir.path() / "page.png").string();
     const test::RunResult result =
-        run_show({"--pbm", pbm, "--png", png, "--scale", "1", list, "2", "1"});
+        run_show({"--pbm", pbm, "--png", png, "--scale", "1", "--margin", "16", list, "2", "1"});
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(parse(result.out).header,
               (std::vector<std::string>{page, "5", "20", "7", "7", "24"}));
@@ -293,6 +293,15 @@ TEST(Show, PicturesHoldTheRightPixelsInTheRightPlaces) {
     EXPECT_EQ(big.at(29, 29), BLUE);  // the frame's page pixel (4, 19), whole, no smoothing
     EXPECT_EQ(big.at(57, 57), BLUE);
     EXPECT_EQ(big.at(28, 28), WHITE);
+
+    // The default margin around a glyph this small: 61 pixels, so that the close-up shows 128
+    // page pixels either way, cut at the page's edges (the whole page here), at the scale
+    // that fits a screen.
+    const std::string around = (dir.path() / "around.png").string();
+    ASSERT_EQ(run_show({"--png", around, list, "2", "1"}).status, 0);
+    const Decoded wide = decode_png(around);
+    EXPECT_EQ(wide.width, 60 * (1024 / (7 + 2 * 61)));
+    EXPECT_EQ(wide.height, 50 * (1024 / (7 + 2 * 61)));
 
     // The whole page: small enough to be itself, the box framed a few pixels off it.
     ASSERT_EQ(run_show({"--page-png", whole, list, "2", "1"}).status, 0);

@@ -2,10 +2,9 @@
 // SPDX-FileCopyrightText: 2026 The glyphrank authors
 #include "mpi/hand_out.h"
 
-#include <mpi.h>
-
 #include <utility>
 
+#include "mpi/messages.h"
 #include "mpi/mpi_limits.h"
 
 namespace {
@@ -43,17 +42,16 @@ HandOut::Piece HandOut::take() {
         return piece;
     }
     if (done_) return {0, 0};
-    const std::int64_t ask[2] = {ASK, images_};
+    const std::int64_t request[2] = {ASK, images_};
     std::int64_t piece[2] = {0, 0};
-    MPI_Sendrecv(ask, 2, MPI_INT64_T, 0, TAG_REQUEST, piece, 2, MPI_INT64_T, 0, TAG_PIECE,
-                 MPI_COMM_WORLD, MPI_STATUS_IGNORE);
+    ask(request, 2, 0, TAG_REQUEST, piece, 2, TAG_PIECE);
     if (piece[0] >= piece[1]) done_ = true;
     return {piece[0], piece[1]};
 }
 
 void HandOut::answer(int process) {
     std::int64_t request[2] = {LEAVE, 0};
-    MPI_Recv(request, 2, MPI_INT64_T, process, TAG_REQUEST, MPI_COMM_WORLD, MPI_STATUS_IGNORE);
+    receive_numbers(request, 2, process, TAG_REQUEST);
     told_[static_cast<std::size_t>(process)] = request[1];
     if (request[0] == LEAVE) {
         ++ended_;
@@ -66,7 +64,7 @@ void HandOut::answer(int process) {
         ++ended_;
     }
     const std::int64_t sent[2] = {piece.begin, piece.end};
-    MPI_Send(sent, 2, MPI_INT64_T, process, TAG_PIECE, MPI_COMM_WORLD);
+    send_numbers(sent, 2, process, TAG_PIECE);
 }
 
 void HandOut::serve() {
@@ -74,12 +72,9 @@ void HandOut::serve() {
     const auto now = std::chrono::steady_clock::now();
     if (now - looked_ < mpi_limits::HAND_OUT_INTERVAL) return;
     looked_ = now;
-    for (;;) {
-        int waiting = 0;
-        MPI_Status status;
-        MPI_Iprobe(MPI_ANY_SOURCE, TAG_REQUEST, MPI_COMM_WORLD, &waiting, &status);
-        if (waiting == 0) return;
-        answer(status.MPI_SOURCE);
+    for (int process = waiting_sender(TAG_REQUEST); process >= 0;
+         process = waiting_sender(TAG_REQUEST)) {
+        answer(process);
     }
 }
 
@@ -87,15 +82,11 @@ void HandOut::end_round() {
     if (rank_ != 0) {
         if (!done_) {
             const std::int64_t leave[2] = {LEAVE, images_};
-            MPI_Send(leave, 2, MPI_INT64_T, 0, TAG_REQUEST, MPI_COMM_WORLD);
+            send_numbers(leave, 2, 0, TAG_REQUEST);
             done_ = true;
         }
         return;
     }
     closed_ = true;
-    while (ended_ < ranks_ - 1) {
-        MPI_Status status;
-        MPI_Probe(MPI_ANY_SOURCE, TAG_REQUEST, MPI_COMM_WORLD, &status);
-        answer(status.MPI_SOURCE);
-    }
+    while (ended_ < ranks_ - 1) answer(next_sender(TAG_REQUEST));
 }

@@ -8,7 +8,6 @@
 // one process that carries it.
 
 #include <getopt.h>
-#include <mpi.h>
 
 #include <cerrno>
 #include <cstdint>
@@ -16,20 +15,20 @@
 #include <optional>
 #include <string>
 
-#include "diagnostics.h"
+#include "companions/diagnostics.h"
+#include "companions/output_file.h"
 #include "driver.h"
 #include "mpi/messages.h"
+#include "mpi/progress_log.h"
 #include "mpi/selection_rounds.h"
 #include "mpi/session.h"
 #include "mpi/spread.h"
 #include "mpi/standard_input.h"
-#include "output_file.h"
-#include "scan/targets.h"
 
 namespace {
 
-constexpr const char* USAGE = R"(Usage: glyphrank-mpi [OPTIONS] [--] LIST K MIN_AREA
-   under mpirun, srun or another MPI launcher
+const Program PROGRAM = {"glyphrank-mpi", "[OPTIONS] [--] LIST K MIN_AREA",
+                         R"(   under mpirun, srun or another MPI launcher
 The glyph of rank K, in byte order, among the glyphs of more than MIN_AREA pixels of every
 image that LIST names, found by the processes of an MPI job together: glyphrank's line and
 exit status, whatever the number of processes.
@@ -41,7 +40,7 @@ exit status, whatever the number of processes.
 
 Exit status: 0 printed, 1 no glyph of rank K, 2 wrong usage, a list that cannot be read or
 the line not written, 3 out of memory.
-)";
+)"};
 
 struct Options {
     Arguments arguments;
@@ -60,14 +59,14 @@ const option LONG_OPTIONS[] = {{"output", required_argument, nullptr, 'o'},
 constexpr const char* SHORT_OPTIONS = "+:o:h";
 
 // Help or the version, printed by process 0 alone; the status of its write, agreed.
-int print_from_0(const Job& job, const char* text) {
+int print_from_0(const Job& job, bool help) {
     int status = EXIT_PRINTED;
     if (job.rank == 0) {
-        std::fputs(text, stdout);
-        if (std::fflush(stdout) != 0) status = EXIT_TROUBLE;
+        const bool printed =
+            help ? print_help(PROGRAM, stdout) : print_version(PROGRAM, GLYPHRANK_VERSION, stdout);
+        if (!printed) status = EXIT_TROUBLE;
     }
-    MPI_Bcast(&status, 1, MPI_INT, 0, MPI_COMM_WORLD);
-    return status;
+    return from_0(status);
 }
 
 // [OPTIONS] [--] LIST K MIN_AREA: options come first, as K and MIN_AREA may be negative
@@ -85,9 +84,9 @@ int parse_options(int argc, char** argv, const Job& job, const Diagnostics& tell
                 options.progress = true;
                 break;
             case 'h':
-                return print_from_0(job, USAGE);
+                return print_from_0(job, true);
             case 'v':
-                return print_from_0(job, "glyphrank-mpi " GLYPHRANK_VERSION "\n");
+                return print_from_0(job, false);
             case ':':
                 return tell.usage_error(std::string("option ") + argv[optind - 1] +
                                         " wants an argument");
@@ -95,7 +94,7 @@ int parse_options(int argc, char** argv, const Job& job, const Diagnostics& tell
                 return tell.usage_error(std::string("unknown option ") + argv[optind - 1]);
         }
     }
-    return read_arguments(argc, argv, optind, LONG_OPTIONS, SHORT_OPTIONS, tell, options.arguments);
+    return tell.take_arguments(argc, argv, optind, LONG_OPTIONS, SHORT_OPTIONS, options.arguments);
 }
 
 // Writes the line where the options say: standard output, or FILE whole or not at all. FILE
@@ -135,7 +134,7 @@ int tell_list_trouble(int status, const ListTrouble& trouble, const Options& opt
 int print_glyph_of_rank(const Job& job, const Options& options, const Diagnostics& tell) {
     const Arguments& arguments = options.arguments;
     Shortlist candidates(arguments.k());
-    ProgressLog progress(job, options.progress);
+    ProgressLog progress(PROGRAM, job.rank == 0 && options.progress);
     // FILE must not be an input: every process looks at the images it reads.
     OutputTargets outputs;
     if (options.to_file) outputs.add(options.output, options.started);
@@ -164,19 +163,14 @@ int print_glyph_of_rank(const Job& job, const Options& options, const Diagnostic
     if (selected != NO_FAILURE) return tell.out_of_memory();
     int status = EXIT_PRINTED;
     if (job.rank == 0) status = write_answer(glyph, options, outputs, given, tell);
-    MPI_Bcast(&status, 1, MPI_INT, 0, MPI_COMM_WORLD);
-    return status;
+    return from_0(status);
 }
 
 // The status the job ends with, agreed by every process: process 0 returns it, so that the
 // launcher, which reports each process that ends with another status than 0, names one.
 int run(const Job& job, int argc, char** argv, const StartDescriptors& started) {
-    const Diagnostics tell("glyphrank-mpi", "Usage: glyphrank-mpi [OPTIONS] [--] LIST K MIN_AREA",
-                           job.rank == 0);
-    if (scan_choice().target == nullptr) {
-        tell.say(scan_choice().error);
-        return EXIT_TROUBLE;
-    }
+    const Diagnostics tell(PROGRAM, job.rank == 0);
+    if (!tell.row_scan_chosen()) return EXIT_TROUBLE;
     Options options;
     options.started = started;
     const int usage = parse_options(argc, argv, job, tell, options);

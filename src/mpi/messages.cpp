@@ -48,6 +48,52 @@ int agree(int status) {
     return highest;
 }
 
+bool all_say(bool yes) {
+    int all = yes ? 1 : 0;
+    MPI_Allreduce(MPI_IN_PLACE, &all, 1, MPI_INT, MPI_MIN, MPI_COMM_WORLD);
+    return all != 0;
+}
+
+int from_0(int value) {
+    MPI_Bcast(&value, 1, MPI_INT, 0, MPI_COMM_WORLD);
+    return value;
+}
+
+void from_0(std::int64_t* values, int count) {
+    MPI_Bcast(values, count, MPI_INT64_T, 0, MPI_COMM_WORLD);
+}
+
+void largest(int* values, int count) {
+    MPI_Allreduce(MPI_IN_PLACE, values, count, MPI_INT, MPI_MAX, MPI_COMM_WORLD);
+}
+
+void send_numbers(const std::int64_t* values, int count, int peer, int tag) {
+    MPI_Send(values, count, MPI_INT64_T, peer, tag, MPI_COMM_WORLD);
+}
+
+void receive_numbers(std::int64_t* values, int count, int peer, int tag) {
+    MPI_Recv(values, count, MPI_INT64_T, peer, tag, MPI_COMM_WORLD, MPI_STATUS_IGNORE);
+}
+
+void ask(const std::int64_t* question, int count, int peer, int tag, std::int64_t* answer,
+         int answer_count, int answer_tag) {
+    MPI_Sendrecv(question, count, MPI_INT64_T, peer, tag, answer, answer_count, MPI_INT64_T, peer,
+                 answer_tag, MPI_COMM_WORLD, MPI_STATUS_IGNORE);
+}
+
+int waiting_sender(int tag) {
+    int waiting = 0;
+    MPI_Status status;
+    MPI_Iprobe(MPI_ANY_SOURCE, tag, MPI_COMM_WORLD, &waiting, &status);
+    return waiting != 0 ? status.MPI_SOURCE : -1;
+}
+
+int next_sender(int tag) {
+    MPI_Status status;
+    MPI_Probe(MPI_ANY_SOURCE, tag, MPI_COMM_WORLD, &status);
+    return status.MPI_SOURCE;
+}
+
 void MpiGroup::sum(std::uint64_t* values, int count) {
     MPI_Allreduce(MPI_IN_PLACE, values, count, MPI_UINT64_T, MPI_SUM, MPI_COMM_WORLD);
 }

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The glyphrank authors
-// Byte strings between the processes of an MPI job, of any length, in messages of at most
-// mpi_limits::MESSAGE_PIECE bytes (a count must fit MPI's int), and the statuses they agree on.
+// What the processes of an MPI job say to each other, the one unit that calls MPI's
+// communication: statuses and numbers they agree on or take from process 0, numbers between
+// two processes, and byte strings of any length, in messages of at most
+// mpi_limits::MESSAGE_PIECE bytes (a count must fit MPI's int).
 //
 // Every call is made by the processes it names, in the same order, also after a failure: a
 // process that could not make its bytes sends a mark in their place, and one that cannot hold
@@ -13,6 +15,23 @@
 
 // The highest status of all processes, on every process.
 int agree(int status);
+// Whether every process says yes, on every process.
+bool all_say(bool yes);
+// Process 0's value (or values), on every process.
+int from_0(int value);
+void from_0(std::int64_t* values, int count);
+// The largest of each of count values over the processes, in place on every process.
+void largest(int* values, int count);
+
+// Numbers between two processes, under a tag of the caller's: sent to peer; received from
+// peer; sent to peer and its answer received; the process whose message of this tag waits
+// (-1 where none does), or the next one to send one, waited for.
+void send_numbers(const std::int64_t* values, int count, int peer, int tag);
+void receive_numbers(std::int64_t* values, int count, int peer, int tag);
+void ask(const std::int64_t* question, int count, int peer, int tag, std::int64_t* answer,
+         int answer_count, int answer_tag);
+int waiting_sender(int tag);
+int next_sender(int tag);
 
 // Sends bytes to peer; null for bytes that could not be made.
 void send_bytes(const std::string* bytes, int peer);

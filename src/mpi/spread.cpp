@@ -2,7 +2,6 @@
 // SPDX-FileCopyrightText: 2026 The glyphrank authors
 #include "mpi/spread.h"
 
-#include <mpi.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+#include "companions/output_file.h"
 #include "driver.h"
 #include "list.h"
 #include "mpi/hand_out.h"
@@ -20,7 +20,6 @@
 #include "mpi/packing.h"
 #include "mpi/piece_schedule.h"
 #include "mpi/standard_input.h"
-#include "output_file.h"
 
 namespace {
 
@@ -127,13 +126,13 @@ bool open_list_in_pieces(const Job& job, const std::string& path, std::filebuf& 
         shape[0] = 1;
         shape[1] = status.st_size;
     }
-    MPI_Bcast(shape, 2, MPI_INT64_T, 0, MPI_COMM_WORLD);
+    from_0(shape, 2);
     if (shape[0] == 0) return false;
-    int usable = list.open(path, std::ios::in) != nullptr && stat(path.c_str(), &status) == 0 &&
-                 S_ISREG(status.st_mode) && status.st_size == shape[1];
-    MPI_Allreduce(MPI_IN_PLACE, &usable, 1, MPI_INT, MPI_MIN, MPI_COMM_WORLD);
+    const bool usable = list.open(path, std::ios::in) != nullptr &&
+                        stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+                        status.st_size == shape[1];
     bytes = shape[1];
-    return usable != 0;
+    return all_say(usable);
 }
 
 // Every process takes pieces of the list as it becomes free and adds their images.
@@ -199,8 +198,7 @@ int read_batch_at_0(const Job& job, bool opened, ListReader& names, std::string&
             }
         }
     }
-    MPI_Bcast(&status, 1, MPI_INT, 0, MPI_COMM_WORLD);
-    return status;
+    return from_0(status);
 }
 
 // Process 0's batch on every process: NO_FAILURE, or EXIT_OUT_OF_MEMORY where a process cannot
@@ -350,27 +348,6 @@ int add_own_names(const Job& job, const std::string& list, std::int32_t min_area
 
 }  // namespace
 
-ProgressLog::ProgressLog(const Job& job, bool asked) : on_(asked && job.rank == 0) {}
-
-void ProgressLog::line(const std::string& what, std::int64_t images) {
-    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start_;
-    std::fprintf(stderr, "glyphrank-mpi: %s handed out, %lld %s done, %.0f s\n", what.c_str(),
-                 static_cast<long long>(images), images == 1 ? "image" : "images", elapsed.count());
-    std::fflush(stderr);
-}
-
-void ProgressLog::now(const std::string& handed, std::int64_t images) {
-    if (!on_) return;
-    const auto now = std::chrono::steady_clock::now();
-    if (now - shown_ < mpi_limits::PROGRESS_INTERVAL) return;
-    shown_ = now;
-    line(handed, images);
-}
-
-void ProgressLog::done(std::int64_t images) {
-    if (on_) line("all of the list", images);
-}
-
 int add_list(const Job& job, const std::string& path, std::int32_t min_area,
              const OutputTargets& outputs, StandardInput* input, Shortlist& candidates,
              ProgressLog& progress, ListTrouble& trouble) {
@@ -388,7 +365,7 @@ int add_list(const Job& job, const std::string& path, std::int32_t min_area,
     if (status == NO_FAILURE) status = agree(unless_out_of_memory([&] { candidates.settle(); }));
     // Why, where it failed: process 0 tells it, whichever process met it.
     int why[3] = {trouble.error, trouble.clash ? 1 : 0, trouble.standard_input_twice ? 1 : 0};
-    MPI_Allreduce(MPI_IN_PLACE, why, 3, MPI_INT, MPI_MAX, MPI_COMM_WORLD);
+    largest(why, 3);
     trouble = {why[0], why[1] != 0, why[2] != 0};
     return status;
 }

@@ -10,32 +10,15 @@
 // agree on a status.
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <string>
 
+#include "companions/output_file.h"
+#include "mpi/progress_log.h"
 #include "mpi/session.h"
-#include "output_file.h"
 #include "shortlist.h"
 
 class StandardInput;
-
-// Lines on standard error for --progress, from process 0 alone: how far the job has come, at
-// most every mpi_limits::PROGRESS_INTERVAL, and once when the work is done. Nothing where off.
-class ProgressLog {
-  public:
-    ProgressLog(const Job& job, bool asked);
-    // What was handed out ("40 % of the list", "3000 names") and the images done.
-    void now(const std::string& handed, std::int64_t images);
-    void done(std::int64_t images);
-
-  private:
-    void line(const std::string& what, std::int64_t images);
-
-    bool on_;
-    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
-    std::chrono::steady_clock::time_point shown_ = start_;
-};
 
 // Why adding a list failed, as every process knows it: the errno of a list that could not be
 // opened or read, where one did; whether an image of the list is an output.

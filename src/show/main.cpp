@@ -25,24 +25,21 @@
 #include <string>
 #include <vector>
 
-#include "diagnostics.h"
+#include "companions/diagnostics.h"
+#include "companions/output_file.h"
+#include "companions/progress.h"
 #include "driver.h"
-#include "glyphrank_limits.h"
 #include "list.h"
-#include "output_file.h"
-#include "scan/targets.h"
 #include "show/located.h"
 #include "show/notes.h"
 #include "show/picture.h"
+#include "show/show_limits.h"
 
 namespace {
 
-constexpr const char* PROGRAM = "glyphrank-show";
-// Boxes wider or taller than this are not drawn in text unless asked: a terminal shows no more.
-constexpr std::int32_t LARGEST_TEXT_PICTURE = 200;
-
-constexpr const char* USAGE = R"(Usage: glyphrank-show [OPTIONS] LIST K MIN_AREA
-Show where the glyph of rank K that glyphrank prints comes from: the first component, in
+const Program PROGRAM = {
+    "glyphrank-show", "[OPTIONS] LIST K MIN_AREA",
+    R"(Show where the glyph of rank K that glyphrank prints comes from: the first component, in
 list order, whose glyph it is. Prints NAME X Y WIDTH HEIGHT AREA on one line, separated by
 tabs, then the glyph drawn in its box, '#' for the component's pixels. Tells on standard error
 why images add nothing (a form it does not read, no ink), and how to convert them.
@@ -52,7 +49,8 @@ why images add nothing (a form it does not read, no ink), and how to convert the
                       other ink in grey, the box framed in blue
   --scale N           a page pixel as N x N pixels of the PNG (default: the box's longer side
                       about 200 pixels)
-  --margin PIXELS     the page around the box that the PNG shows (default 16)
+  --margin PIXELS     the page around the box that the PNG shows (default 16, more around a
+                      small glyph: at least 128 page pixels shown either way)
   --page-png FILE     also write a PNG of the whole page, reduced to fit a screen, with the
                       box marked
   --no-picture        leave out the picture drawn in text
@@ -62,10 +60,10 @@ why images add nothing (a form it does not read, no ink), and how to convert the
 
 Exit status: 0 shown, 1 no glyph of rank K, 2 wrong usage, a list that cannot be read or a
 file not written, 3 out of memory.
-)";
+)"};
 
 // What the program says on standard error.
-const Diagnostics tell(PROGRAM, "Usage: glyphrank-show [OPTIONS] LIST K MIN_AREA", true);
+const Diagnostics tell(PROGRAM, true);
 
 struct Options {
     Arguments arguments;
@@ -111,10 +109,10 @@ int take_option(int c, const char* value, Options& options) {
             options.page_png = value;
             return -1;
         case 's':
-            if (whole_number(value, 1, limits::MAX_CROP_SCALE, options.view.scale)) return -1;
+            if (whole_number(value, 1, show_limits::MAX_CROP_SCALE, options.view.scale)) return -1;
             return tell.usage_error("--scale wants a whole number from 1 to " +
-                                    std::to_string(limits::MAX_CROP_SCALE) + ", not '" + value +
-                                    "'");
+                                    std::to_string(show_limits::MAX_CROP_SCALE) + ", not '" +
+                                    value + "'");
         case 'm':
             if (whole_number(value, 0, INT32_MAX, options.view.margin)) return -1;
             return tell.usage_error(std::string("--margin wants a whole number of pixels, not '") +
@@ -126,11 +124,9 @@ int take_option(int c, const char* value, Options& options) {
             options.stats = true;
             return -1;
         case 'h':
-            std::fputs(USAGE, stdout);
-            return std::fflush(stdout) == 0 ? EXIT_PRINTED : EXIT_TROUBLE;
+            return print_help(PROGRAM, stdout) ? EXIT_PRINTED : EXIT_TROUBLE;
         case 'v':
-            std::printf("%s %s\n", PROGRAM, GLYPHRANK_VERSION);
-            return std::fflush(stdout) == 0 ? EXIT_PRINTED : EXIT_TROUBLE;
+            return print_version(PROGRAM, GLYPHRANK_VERSION, stdout) ? EXIT_PRINTED : EXIT_TROUBLE;
     }
     return -1;
 }
@@ -148,7 +144,7 @@ int parse_options(int argc, char** argv, Options& options) {
         const int status = take_option(c, optarg, options);
         if (status >= 0) return status;
     }
-    return read_arguments(argc, argv, optind, LONG_OPTIONS, SHORT_OPTIONS, tell, options.arguments);
+    return tell.take_arguments(argc, argv, optind, LONG_OPTIONS, SHORT_OPTIONS, options.arguments);
 }
 
 // A file asked for, and what writes its content.
@@ -215,10 +211,11 @@ std::unique_ptr<ImageColor> read_page_again(const Origin& origin) {
 
 // Whether the crop can be written, told where it cannot.
 bool crop_fits(const Crop& crop, const std::string& path) {
-    if (crop.width() <= limits::MAX_PNG_SIDE && crop.height() <= limits::MAX_PNG_SIDE) return true;
+    if (crop.width() <= show_limits::MAX_PNG_SIDE && crop.height() <= show_limits::MAX_PNG_SIDE)
+        return true;
     tell.say("not writing " + shell_quoted(path) + ": a PNG of " + std::to_string(crop.width()) +
              " x " + std::to_string(crop.height()) + " pixels is larger than the " +
-             std::to_string(limits::MAX_PNG_SIDE) +
+             std::to_string(show_limits::MAX_PNG_SIDE) +
              " a side this program writes; a smaller --scale or --margin makes one");
     return false;
 }
@@ -231,7 +228,8 @@ int write_header_and_text(const LocatedGlyph& found, bool picture) {
     std::printf("%s\t%d\t%d\t%d\t%d\t%d\n", found.origin.name->c_str(), box.min_x, box.min_y, width,
                 height, box.area);
     if (picture) {
-        if (width > LARGEST_TEXT_PICTURE || height > LARGEST_TEXT_PICTURE) {
+        if (width > show_limits::LARGEST_TEXT_PICTURE ||
+            height > show_limits::LARGEST_TEXT_PICTURE) {
             std::printf(
                 "(a box of %d x %d pixels is too large to draw here: see --pbm, --png or "
                 "--page-png)\n",
@@ -281,41 +279,26 @@ int write_pictures(const LocatedGlyph& found, const Options& options) {
 // Shows on standard error how far a long run has come, where that is a terminal: the images
 // read, and the share of the list where it is a file of known size. Nothing for a run of less
 // than a second, and nothing at all elsewhere.
-class Progress {
+class ImagesRead {
   public:
-    Progress(const std::string& list) : on_(isatty(STDERR_FILENO) == 1) {
+    explicit ImagesRead(const std::string& list)
+        : progress_(PROGRAM, Progress::Style::Terminal, isatty(STDERR_FILENO) == 1,
+                    show_limits::PROGRESS_INTERVAL, show_limits::PROGRESS_DELAY) {
         struct stat status {};
-        if (on_ && stat(list.c_str(), &status) == 0 && S_ISREG(status.st_mode))
-            bytes_ = status.st_size;
+        if (stat(list.c_str(), &status) == 0 && S_ISREG(status.st_mode)) bytes_ = status.st_size;
     }
 
     void image(std::int64_t images, std::int64_t at) {
-        if (!on_) return;
-        const auto now = std::chrono::steady_clock::now();
-        if (now - start_ < std::chrono::seconds(1) ||
-            now - shown_ < std::chrono::milliseconds(500)) {
-            return;
-        }
-        shown_ = now;
-        if (bytes_ > 0) {
-            std::fprintf(stderr, "\r%s: %lld images read, %d %% of the list", PROGRAM,
-                         static_cast<long long>(images), static_cast<int>(100 * at / bytes_));
-        } else {
-            std::fprintf(stderr, "\r%s: %lld images read", PROGRAM, static_cast<long long>(images));
-        }
-        shown_any_ = true;
+        if (!progress_.due()) return;
+        std::string text = std::to_string(images) + " images read";
+        if (bytes_ > 0) text += ", " + std::to_string(100 * at / bytes_) + " % of the list";
+        progress_.report(text);
     }
-    // Clears the line where progress was shown.
-    void end() {
-        if (shown_any_) std::fputs("\r\033[K", stderr);
-    }
+    void end() { progress_.end(); }
 
   private:
-    bool on_;
+    Progress progress_;
     std::int64_t bytes_ = 0;
-    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
-    std::chrono::steady_clock::time_point shown_{};
-    bool shown_any_ = false;
 };
 
 // The names of the list until one of them is an output of the run.
@@ -348,15 +331,15 @@ int show_glyph_of_rank(const Options& options) {
     LocatedShortlist candidates(arguments.k());
     ListReader list_names(*list.rdbuf());
     NamesUntilClash names{list_names, outputs, nullptr, {}};
-    ImageNotes notes(stderr);
-    Progress progress(arguments.list);
+    ImageNotes notes(tell);
+    ImagesRead progress(arguments.list);
     GreyLevels grey;
     image.set_raster_watch(
         [&](const std::uint8_t* bytes, std::size_t count) { grey.look(image, bytes, count); });
     struct {
         LocatedShortlist& candidates;
         ImageNotes& notes;
-        Progress& progress;
+        ImagesRead& progress;
         NamesUntilClash& names;
         GreyLevels& grey;
         void starting(const std::string& name) {
@@ -393,10 +376,7 @@ int show_glyph_of_rank(const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (scan_choice().target == nullptr) {
-        tell.say(scan_choice().error);
-        return EXIT_TROUBLE;
-    }
+    if (!tell.row_scan_chosen()) return EXIT_TROUBLE;
     Options options;
     options.started = StartDescriptors::now();
     const int usage = parse_options(argc, argv, options);

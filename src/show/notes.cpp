@@ -6,13 +6,12 @@
 #include <cstring>
 #include <fstream>
 
-#include "diagnostics.h"
+#include "companions/diagnostics.h"
+#include "show/show_limits.h"
 
 namespace {
 
-constexpr const char* PROGRAM = "glyphrank-show";
-// Images told one by one for each cause; the others are summed up.
-constexpr std::int64_t TOLD = 3;
+constexpr std::int64_t TOLD = show_limits::IMAGES_TOLD;
 
 // The commands that make a black and white raw PGM of a file, IN standing for its name and
 // OUT for the name of what they write: the image is thresholded last, so that what comes out
@@ -118,7 +117,7 @@ void GreyLevels::look(const ImageColor& image, const std::uint8_t* bytes, std::s
 }
 
 void ImageNotes::tell(Cause cause, const std::string& line) {
-    if (++counts_[cause] <= TOLD) std::fprintf(out_, "%s: %s\n", PROGRAM, line.c_str());
+    if (++counts_[cause] <= TOLD) tell_.say(line);
 }
 
 void ImageNotes::image(const std::string& name, int open_error, const ImageColor& image,
@@ -162,8 +161,8 @@ void ImageNotes::sum_up() {
                                              "of 16-bit samples"};
     for (int cause = 0; cause < CAUSES; ++cause) {
         if (counts_[cause] > TOLD) {
-            std::fprintf(out_, "%s: and %lld more images %s\n", PROGRAM,
-                         static_cast<long long>(counts_[cause] - TOLD), what[cause]);
+            tell_.say("and " + std::to_string(counts_[cause] - TOLD) + " more images " +
+                      what[cause]);
         }
     }
 }

@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <string>
 
+#include "companions/diagnostics.h"
 #include "image.h"
 
 // Whether the raster of the image being read holds a grey level: a byte that is neither 0 nor
@@ -36,7 +37,7 @@ class GreyLevels {
 
 class ImageNotes {
   public:
-    explicit ImageNotes(std::FILE* out) : out_(out) {}
+    explicit ImageNotes(const Diagnostics& tell) : tell_(tell) {}
 
     // Tells what there is to tell of the image just read: the errno of its open where that
     // failed (0 where it opened), what it gave, and whether it held grey levels.
@@ -54,7 +55,7 @@ class ImageNotes {
     enum Cause { CANNOT_OPEN, FORM, GREY, BLANK, SIXTEEN_BITS, CAUSES };
     void tell(Cause cause, const std::string& line);
 
-    std::FILE* out_;
+    const Diagnostics& tell_;
     std::int64_t images_ = 0;
     std::int64_t without_pixels_ = 0;
     std::int64_t components_ = 0;

@@ -10,7 +10,7 @@
 #include <csetjmp>
 #include <vector>
 
-#include "glyphrank_limits.h"
+#include "show/show_limits.h"
 
 namespace {
 
@@ -291,19 +291,25 @@ bool write_pbm(const Glyph& glyph, std::int32_t width, std::int32_t height, std:
     return rows && std::fflush(out) == 0 && std::ferror(out) == 0;
 }
 
+std::int32_t crop_margin(const Extent& box, const CropView& view) {
+    if (view.margin >= 0) return view.margin;
+    const std::int32_t longer = std::max(box.columns(), box.rows());
+    return std::max(show_limits::DEFAULT_MARGIN, (show_limits::LEAST_CROP_PAGE - longer + 1) / 2);
+}
+
 std::int32_t crop_scale(const Extent& box, const CropView& view) {
     if (view.scale > 0) return view.scale;
     const std::int64_t longer = std::max(box.columns(), box.rows());
-    const std::int64_t scale = (DEFAULT_BOX_SIDE + longer - 1) / longer;
+    const std::int64_t scale = (show_limits::DEFAULT_BOX_SIDE + longer - 1) / longer;
     // The crop at most DEFAULT_CROP_SIDE either way, the margin and the frame included.
-    const std::int64_t crop = longer + 2 * std::int64_t{std::max(view.margin, 1)};
+    const std::int64_t crop = longer + 2 * std::int64_t{std::max(crop_margin(box, view), 1)};
     return static_cast<std::int32_t>(
-        std::max<std::int64_t>(1, std::min(scale, DEFAULT_CROP_SIDE / crop)));
+        std::max<std::int64_t>(1, std::min(scale, show_limits::DEFAULT_CROP_SIDE / crop)));
 }
 
 Crop crop_of(const ImageColor& page, const Extent& box, const CropView& view) {
     // Any margin the options take: the page's edges cut it.
-    const std::int64_t margin = std::max(view.margin, 0);
+    const std::int64_t margin = crop_margin(box, view);
     const std::int64_t last_row = std::max(page.height(), box.max_y + 1) - 1;
     return {static_cast<std::int32_t>(std::max<std::int64_t>(0, box.min_x - margin)),
             static_cast<std::int32_t>(std::max<std::int64_t>(0, box.min_y - margin)),
@@ -314,7 +320,7 @@ Crop crop_of(const ImageColor& page, const Extent& box, const CropView& view) {
 
 bool write_png(const ImageColor& page, const Glyph& glyph, const Extent& box, const Crop& crop,
                std::FILE* out) {
-    assert(crop.width() <= limits::MAX_PNG_SIDE && crop.height() <= limits::MAX_PNG_SIDE);
+    assert(crop.width() <= show_limits::MAX_PNG_SIDE && crop.height() <= show_limits::MAX_PNG_SIDE);
     CropRows rows{PageShades(page, glyph, box, crop.left, crop.right), crop.top, crop.scale, {}};
     return write_rows({static_cast<std::int32_t>(crop.width()),
                        static_cast<std::int32_t>(crop.height()), &rows, CropRows::make},
@@ -324,7 +330,8 @@ bool write_png(const ImageColor& page, const Glyph& glyph, const Extent& box, co
 bool write_page_png(const ImageColor& page, const Glyph& glyph, const Extent& box, std::FILE* out) {
     const std::int32_t height = std::max(page.height(), box.max_y + 1);
     const std::int32_t longer = std::max(page.width(), height);
-    const std::int32_t factor = std::max(1, (longer + PAGE_VIEW_SIDE - 1) / PAGE_VIEW_SIDE);
+    const std::int32_t factor =
+        std::max(1, (longer + show_limits::PAGE_VIEW_SIDE - 1) / show_limits::PAGE_VIEW_SIDE);
     const std::int32_t off = ReducedPage::FRAME_OFF + ReducedPage::FRAME_WIDTH;
     const std::int32_t width = (page.width() + factor - 1) / factor;
     ReducedPage reduced{PageShades(page, glyph, box, 0, page.width() - 1),

@@ -25,16 +25,15 @@ bool write_pbm(const Glyph& glyph, std::int32_t width, std::int32_t height, std:
 
 // How the PNG of the page around the box is drawn: the margin of the page shown around the
 // box (cut at the page's edges), and the pixels a page pixel becomes either way, whole pixels
-// without smoothing; 0 for the default: the box's longer side DEFAULT_BOX_SIDE pixels or a
-// little more, the crop at most DEFAULT_CROP_SIDE either way (a dot with its margin fits a
-// screen too).
+// without smoothing. Negative and 0 for the defaults (show_limits.h): a margin that shows a
+// small glyph among its neighbours, and a scale that draws the box's longer side about 200
+// pixels, the crop no larger than a screen.
 struct CropView {
-    std::int32_t margin = 16;
+    std::int32_t margin = -1;
     std::int32_t scale = 0;
 };
-constexpr std::int32_t DEFAULT_BOX_SIDE = 200;
-constexpr std::int32_t DEFAULT_CROP_SIDE = 1024;
-// The scale a crop of box gets with the view's margin where it asks for none.
+// The margin and the scale a crop of box gets with the view.
+std::int32_t crop_margin(const Extent& box, const CropView& view);
 std::int32_t crop_scale(const Extent& box, const CropView& view);
 
 // The part of the page that the PNG of a box shows, rows top..bottom and columns left..right:
@@ -54,15 +53,14 @@ Crop crop_of(const ImageColor& page, const Extent& box, const CropView& view);
 
 // Writes a PNG of the crop of the page around the component of glyph in box: the component in
 // a strong colour, the page's other ink in grey, a frame just outside the box, darker where it
-// lies over ink. page is the
-// component's image as read again; the crop at most limits::MAX_PNG_SIDE either way. False when
-// a write failed, with errno set.
+// lies over ink. page is the component's image as read again; the crop at most
+// show_limits::MAX_PNG_SIDE either way. False when a write failed, with errno set.
 bool write_png(const ImageColor& page, const Glyph& glyph, const Extent& box, const Crop& crop,
                std::FILE* out);
 
-// Writes a PNG of the whole page, reduced by a whole factor to at most PAGE_VIEW_SIDE pixels
+// Writes a PNG of the whole page, reduced by a whole factor to at most
+// show_limits::PAGE_VIEW_SIDE pixels
 // either way (a block of pixels shows the strongest of its colours), with the component in
 // the strong colour, a frame around its box and lines from the picture's edges to the frame,
 // which show where it is at any size. False when a write failed, with errno set.
-constexpr std::int32_t PAGE_VIEW_SIDE = 1200;
 bool write_page_png(const ImageColor& page, const Glyph& glyph, const Extent& box, std::FILE* out);

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The glyphrank authors
-#include "output_file.h"
+#include "companions/output_file.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -1,24 +1,56 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The glyphrank authors
-#include "diagnostics.h"
+#include "companions/diagnostics.h"
 
 #include <cstdio>
 #include <cstring>
 
 #include "driver.h"
+#include "exit_status.h"
+#include "scan/targets.h"
+
+std::string usage_line(const Program& program) {
+    return std::string("Usage: ") + program.name + " " + program.arguments;
+}
+
+bool print_help(const Program& program, std::FILE* out) {
+    std::fprintf(out, "%s\n%s", usage_line(program).c_str(), program.help);
+    return std::fflush(out) == 0 && std::ferror(out) == 0;
+}
+
+bool print_version(const Program& program, const char* version, std::FILE* out) {
+    std::fprintf(out, "%s %s\n", program.name, version);
+    return std::fflush(out) == 0 && std::ferror(out) == 0;
+}
 
 void Diagnostics::say(const std::string& line) const {
     if (!speaks_) return;
-    std::fprintf(stderr, "%s: %s\n", program_, line.c_str());
+    std::fprintf(stderr, "%s: %s\n", program_.name, line.c_str());
     std::fflush(stderr);
 }
 
 int Diagnostics::usage_error(const std::string& what) const {
     say(what);
     if (speaks_) {
-        std::fprintf(stderr, "%s\nTry '%s --help' for more information.\n", synopsis_, program_);
+        std::fprintf(stderr, "%s\nTry '%s --help' for more information.\n",
+                     usage_line(program_).c_str(), program_.name);
     }
     return EXIT_TROUBLE;
+}
+
+bool Diagnostics::row_scan_chosen() const {
+    if (::row_scan_chosen()) return true;
+    say(scan_choice().error);
+    return false;
+}
+
+int Diagnostics::take_arguments(int argc, char** argv, int first, const struct option* long_options,
+                                const char* short_options, Arguments& arguments) const {
+    const ArgumentsRead read =
+        read_arguments(argc, argv, first, long_options, short_options, arguments);
+    if (!read.usage_error.empty()) return usage_error(read.usage_error);
+    for (const std::string& note : read.notes) say(note);
+    return -1;
 }
 
 int Diagnostics::cannot_read(const std::string& name, int error) const {
@@ -57,12 +89,6 @@ int Diagnostics::out_of_memory() const {
     return EXIT_OUT_OF_MEMORY;
 }
 
-void Diagnostics::note_number(const char* name, const char* text, std::int32_t read) const {
-    if (is_whole_number(text)) return;
-    say(std::string(name) + " '" + text + "' is not a whole number: it reads as " +
-        std::to_string(read) + ", as glyphrank reads it");
-}
-
 std::string shell_quoted(const std::string& word) {
     const bool plain = !word.empty() && word.find_first_not_of(
                                             "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
@@ -93,19 +119,4 @@ std::string shell_quoted(const std::string& word) {
 std::string glyphs_of(std::int64_t count, std::int32_t min_area) {
     return std::to_string(count) + (count == 1 ? " glyph" : " glyphs") + " of more than " +
            std::to_string(min_area) + (min_area == 1 ? " pixel" : " pixels");
-}
-
-int read_arguments(int argc, char** argv, int first, const option* long_options,
-                   const char* short_options, const Diagnostics& tell, Arguments& arguments) {
-    if (!parse_arguments(argc, argv, first, arguments)) {
-        return tell.usage_error("expected LIST K MIN_AREA");
-    }
-    if (const char* late = option_among(argc, argv, first + 3, long_options, short_options)) {
-        return tell.usage_error(std::string(late) +
-                                " comes after LIST K MIN_AREA: options go before them");
-    }
-    tell.note_number("K", argv[first + 1], arguments.rank);
-    tell.note_number("MIN_AREA", argv[first + 2], arguments.min_area);
-    if (arguments.list == "-") arguments.list = "/dev/stdin";
-    return -1;
 }
