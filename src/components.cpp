@@ -10,6 +10,15 @@
 
 #include "glyphrank_limits.h"
 
+// The one way two parts of a component become one: their pixel counts added, their boxes
+// joined (an inner set's rows end at its last row).
+void Components::add_set(LabelSlot::InnerSet& into, const LabelSlot::InnerSet& from) {
+    into.area += from.area;
+    into.min_x = std::min(into.min_x, from.min_x);
+    into.max_x = std::max(into.max_x, from.max_x);
+    into.last_row = std::max(into.last_row, from.last_row);
+}
+
 void Components::label_rows(const InkBits& bits, const WorkBreak& work_break) {
     start_image(bits);
     for (std::int32_t y = 0; y < bits.height; ++y) {
@@ -188,11 +197,7 @@ void Components::join_with_row_above(const InkBits& bits, std::int32_t y, std::s
             if (slots_[static_cast<std::size_t>(id)].set.up >= 0 || (above + 1)->first <= stop) {
                 id = join_reached(above, stop);
             }
-            LabelSlot::InnerSet& grown = set(id);
-            grown.area += stop - first;
-            grown.min_x = std::min(grown.min_x, first);
-            grown.max_x = std::max(grown.max_x, stop - 1);
-            grown.last_row = y;
+            add_run(set(id), y, first, stop);
         }
         if (shared && span == limit) {  // among the spans above: only where the walk has passed
             span_count_ = static_cast<std::size_t>(span - spans) - row_begin_;
@@ -438,7 +443,11 @@ std::int32_t Components::new_slot() {
         free_ = slots_[static_cast<std::size_t>(id)].next_free;
         return id;
     }
+    // Free slots are taken first, so the slots held are the most open at once: fewer than
+    // W + H / 2 + 2 (components.h), which the memory bound counts on.
     const std::size_t id = slots_.size();
+    assert(id + 1 <
+           static_cast<std::size_t>(width_) + static_cast<std::size_t>(bits_->height) / 2 + 2);
     slots_.grow_by_steps(id + 1, limits::LABELING_STEP);
     slots_.resize(id + 1);
     return static_cast<std::int32_t>(id);
@@ -492,10 +501,7 @@ std::int32_t Components::join(std::int32_t root, std::int32_t other) {
     if (root == other) return root;
     LabelSlot::InnerSet& into = set(root);
     LabelSlot::InnerSet& from = set(other);
-    into.area += from.area;
-    into.min_x = std::min(into.min_x, from.min_x);
-    into.max_x = std::max(into.max_x, from.max_x);
-    into.last_row = std::max(into.last_row, from.last_row);
+    add_set(into, from);
     into.seed = std::min(into.seed, from.seed);
     const std::int32_t into_head = best_head(into);
     const std::int32_t from_head = best_head(from);
@@ -547,10 +553,7 @@ void Components::take_into(std::int32_t head_id, std::int32_t id) {
         return;
     }
     LabelSlot::InnerSet& all = set(taker.first_taken);
-    all.area += taken.area;
-    all.min_x = std::min(all.min_x, taken.min_x);
-    all.max_x = std::max(all.max_x, taken.max_x);
-    all.last_row = std::max(all.last_row, taken.last_row);
+    add_set(all, taken);
     if (all.more_seeds != NONE) {
         LabelSlot::Seeds& room = slots_[static_cast<std::size_t>(all.more_seeds)].seeds;
         if (room.seed[LabelSlot::SEEDS - 1] < 0) {
@@ -644,11 +647,9 @@ void Components::hand_out_head(std::int32_t id) {
         component.first_run = {0, 1};
     }
     if (complete.first_taken != NONE) {  // all it took
-        const LabelSlot::InnerSet& taken = set(complete.first_taken);
-        box.area += taken.area;
-        box.min_x = std::min(box.min_x, taken.min_x);
-        box.max_x = std::max(box.max_x, taken.max_x);
-        box.max_y = std::max(box.max_y, taken.last_row);
+        LabelSlot::InnerSet all = set(complete.first_taken);
+        add_set(all, {box.area, box.min_x, box.max_x, box.max_y, {0}, {0}});  // the head's own
+        box = {all.area, all.min_x, box.min_y, all.max_x, all.last_row};
     }
     // Row 0 holds no other pixel of the component; a row of column 0 may hold inner ones.
     component.known = complete.row0_end > 0 ? box.columns() : 1;

@@ -51,6 +51,7 @@
 // the widest image and 12 bytes a row of the tallest, plus three steps of its arrays.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <iterator>
 #include <vector>
@@ -297,6 +298,15 @@ class Components {
     std::int32_t find(std::int32_t id);
     [[gnu::noinline]] std::int32_t join_reached(Span* reach, std::int32_t stop);
     std::int32_t join(std::int32_t root, std::int32_t other);
+    static void add_set(LabelSlot::InnerSet& into, const LabelSlot::InnerSet& from);
+    // A set grown by a run of the row being labeled, y, from first to end - 1.
+    static void add_run(LabelSlot::InnerSet& into, std::int32_t y, std::int32_t first,
+                        std::int32_t end) {
+        into.area += end - first;
+        into.min_x = std::min(into.min_x, first);
+        into.max_x = std::max(into.max_x, end - 1);
+        into.last_row = y;
+    }
     void join_best_heads(std::int32_t root, std::int32_t head, std::int32_t other_head);
     void touch(std::int32_t inner, std::int32_t head);
     void take_into(std::int32_t head, std::int32_t id);

@@ -13,8 +13,6 @@
 
 namespace {
 
-// The bytes that begin the bits form.
-constexpr std::uint8_t BITS_MARK[2] = {0x80, 0x00};
 // The stretches read faster: the bits form is taken only where it saves more than this many
 // bytes, which a small glyph never does.
 constexpr std::size_t BITS_SAVING = 16;
@@ -27,12 +25,32 @@ bool takes_bits_form(std::size_t stretches_size, std::size_t bits_size) {
     return stretches_size > bits_size + BITS_SAVING;
 }
 
+// A length in LEB128, the one encoding of the stretches form: seven bits a byte from the
+// lowest, the high bit set on every byte but the last. Written at `out`; returns its end.
+char* put_length(char* out, std::uint64_t length) {
+    for (; length >= 0x80; length >>= 7) *out++ = static_cast<char>((length & 0x7f) | 0x80);
+    *out++ = static_cast<char>(length);
+    return out;
+}
+
 void put_length(std::string& code, std::uint64_t length) {
-    while (length >= 0x80) {
-        code.push_back(static_cast<char>((length & 0x7f) | 0x80));
-        length >>= 7;
+    char bytes[10];  // 64 bits, 7 a byte
+    code.append(bytes, static_cast<std::size_t>(put_length(bytes, length) - bytes));
+}
+
+// Calls changes_of(i, changes) for every word i of the text of `length` bits in words whose
+// characters change: bit j of changes set where character 64 i + j differs from the one
+// before it (the first character from a '1' before the text), none past the length.
+template <class Changes>
+void for_each_change_word(const std::uint64_t* words, std::int64_t length, Changes changes_of) {
+    const auto count = static_cast<std::size_t>((length + 63) / 64);
+    std::uint64_t before = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        std::uint64_t changes = words[i] ^ (words[i] << 1 | before);
+        if (i + 1 == count && length % 64 != 0) changes &= (std::uint64_t{1} << (length % 64)) - 1;
+        before = words[i] >> 63;
+        if (changes != 0) changes_of(i, changes);
     }
-    code.push_back(static_cast<char>(length));
 }
 
 std::size_t length_size(std::uint64_t length) {
@@ -531,18 +549,13 @@ Glyph GlyphBuilder::build() {
 }
 
 Glyph GlyphBuilder::from_bits(const std::uint64_t* words, std::int64_t length) {
-    const auto count = static_cast<std::size_t>((length + 63) / 64);
     const std::size_t bits_size = bits_form_size(static_cast<std::uint64_t>(length));
     // A stretch begins where the text does and at every change of character, and takes a byte
     // at least: far more stretches than the bits form has bytes decide the form at once.
     std::size_t stretches = 1;
-    std::uint64_t before = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        std::uint64_t changes = words[i] ^ (words[i] << 1 | before);
-        if (i + 1 == count && length % 64 != 0) changes &= (std::uint64_t{1} << (length % 64)) - 1;
+    for_each_change_word(words, length, [&](std::size_t, std::uint64_t changes) {
         stretches += static_cast<std::size_t>(count_ones(changes));
-        before = words[i] >> 63;
-    }
+    });
     if (takes_bits_form(stretches, bits_size)) return in_bits_form(words, length);
     if (length == 0) return {};
     // The stretches: from one change of character to the next, the first from the start. A
@@ -550,27 +563,25 @@ Glyph GlyphBuilder::from_bits(const std::uint64_t* words, std::int64_t length) {
     char small[4096];
     const bool fits = stretches * length_size(static_cast<std::uint64_t>(length)) <= sizeof small;
     std::string code;
-    std::size_t used = 0;
+    char* at = small;
     const auto put = [&](std::uint64_t stretch) {
-        if (!fits) return put_length(code, stretch);
-        for (; stretch >= 0x80; stretch >>= 7)
-            small[used++] = static_cast<char>((stretch & 0x7f) | 0x80);
-        small[used++] = static_cast<char>(stretch);
+        if (fits) {
+            at = put_length(at, stretch);
+        } else {
+            put_length(code, stretch);
+        }
     };
     std::int64_t last = 0;
-    before = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        std::uint64_t changes = words[i] ^ (words[i] << 1 | before);
-        if (i + 1 == count && length % 64 != 0) changes &= (std::uint64_t{1} << (length % 64)) - 1;
-        before = words[i] >> 63;
+    for_each_change_word(words, length, [&](std::size_t i, std::uint64_t changes) {
         for (; changes != 0; changes &= changes - 1) {
-            const std::int64_t at = static_cast<std::int64_t>(i * 64) + std::countr_zero(changes);
-            put(static_cast<std::uint64_t>(at - last));
-            last = at;
+            const std::int64_t change =
+                static_cast<std::int64_t>(i * 64) + std::countr_zero(changes);
+            put(static_cast<std::uint64_t>(change - last));
+            last = change;
         }
-    }
+    });
     put(static_cast<std::uint64_t>(length - last));
-    if (fits) code.assign(small, used);
+    if (fits) code.assign(small, static_cast<std::size_t>(at - small));
     if (takes_bits_form(code.size(), bits_size)) return in_bits_form(words, length);
     Glyph glyph;
     glyph.code_ = std::move(code);

@@ -25,6 +25,9 @@
 #include <string>
 #include <string_view>
 
+// The bytes that begin the bits form, which begin no code of the stretches form.
+inline constexpr std::uint8_t BITS_MARK[2] = {0x80, 0x00};
+
 class Glyph {
   public:
     Glyph() = default;  // the empty text
@@ -72,7 +75,7 @@ class Stretches {
         : begin_(reinterpret_cast<const std::uint8_t*>(glyph.code().data())),
           at_(begin_),
           end_(at_ + glyph.code().size()) {
-        if (end_ - at_ >= 2 && at_[0] == 0x80 && at_[1] == 0x00) start_bits();
+        if (end_ - at_ >= 2 && at_[0] == BITS_MARK[0] && at_[1] == BITS_MARK[1]) start_bits();
     }
 
     // Moves to the next stretch; false after the last.
