@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "model.h"
+#include "pages.h"
 #include "pgm_reader.h"
 #include "support.h"
 
@@ -27,14 +28,9 @@ struct Shape {
     std::string raster;
 };
 
+// Ink where ink(x, y) says, but in row 0 and column 0.
 std::string drawn(int width, int height, const std::function<bool(int, int)>& ink) {
-    std::string raster(static_cast<std::size_t>(width) * height, '\xff');
-    for (int y = 1; y < height; ++y) {
-        for (int x = 1; x < width; ++x) {
-            if (ink(x, y)) raster[static_cast<std::size_t>(y) * width + x] = '\0';
-        }
-    }
-    return raster;
+    return test::drawn(width, height, [&](int x, int y) { return x > 0 && y > 0 && ink(x, y); });
 }
 
 // A tree of thin strokes whose branches end at the same distance from its middle: the fill's

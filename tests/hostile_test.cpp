@@ -9,6 +9,7 @@
 #include <random>
 
 #include "model.h"
+#include "pages.h"
 #include "support.h"
 
 namespace {
@@ -41,7 +42,7 @@ std::string shape_raster(const std::string& shape, int w, int h) {
 
 // A page of isolated dots on every other row and column: width * height / 4 components.
 std::string dots_page(int width, int height) {
-    return test::pgm(width, height, shape_raster("dots", width, height));
+    return test::pgm(width, height, test::dots(width, height));
 }
 
 class Hostile : public testing::Test {
@@ -190,14 +191,8 @@ TEST_F(Hostile, AManyComponentPageIsCutWhileItIsRead) {
 TEST_F(Hostile, MemoryFollowsTheOpenComponentsNotTheImage) {
     if (!test::memory_caps_apply()) GTEST_SKIP() << "no address-space cap in this build";
     const int side = 3000;
-    std::string checkerboard(static_cast<size_t>(side) * side, '\xff');
-    std::string stripes(static_cast<size_t>(side) * side, '\xff');
-    for (int y = 0; y < side; ++y) {
-        for (int x = 0; x < side; ++x) {
-            if ((x + y) % 2 == 0) checkerboard[static_cast<size_t>(y) * side + x] = '\0';
-            if (x % 2 == 0) stripes[static_cast<size_t>(y) * side + x] = '\0';
-        }
-    }
+    const std::string checkerboard = test::checkerboard(side, side);
+    const std::string stripes = test::stripes(side, side);
     const int rows = 5000000;
     struct Case {
         const char* name;
@@ -235,13 +230,7 @@ TEST_F(Hostile, MemoryFollowsTheOpenComponentsNotTheImage) {
 // pixels it packs: there a bound of 4 bytes a row holds too).
 TEST_F(Hostile, MemoryHoldsItsBoundOnTheWidestShapes) {
     if (!test::memory_caps_apply()) GTEST_SKIP() << "no address-space cap in this build";
-    const auto columns = [](int width, int rows) {
-        std::string row(static_cast<std::size_t>(width), '\xff');
-        for (int x = 0; x < width; x += 2) row[static_cast<std::size_t>(x)] = '\0';
-        std::string raster;
-        for (int y = 0; y < rows; ++y) raster += row;
-        return raster;
-    };
+    const auto columns = test::stripes;
     const int tall = 2000000;
     std::string dotted;
     for (int y = 0; y < tall; ++y)
@@ -286,11 +275,7 @@ TEST_F(Hostile, MemoryHoldsItsBoundOnTheWidestShapes) {
 TEST_F(Hostile, GlyphsAndRowsOfDotsStayWithinTheirBounds) {
     if (!test::memory_caps_apply()) GTEST_SKIP() << "no address-space cap in this build";
     const int side = 3000;
-    std::string checkerboard(static_cast<size_t>(side) * side, '\xff');
-    for (int y = 0; y < side; ++y) {
-        for (int x = (y % 2); x < side; x += 2)
-            checkerboard[static_cast<size_t>(y) * side + x] = '\0';
-    }
+    const std::string checkerboard = test::checkerboard(side, side);
     // The smallest glyph of more than one pixel, by the model.
     std::vector<std::string> larger =
         model::glyphs(model::read_image(test::pgm(side, side, checkerboard)), 1);

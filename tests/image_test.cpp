@@ -1,16 +1,20 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The glyphrank authors
-// The PGM reader and the glyph extraction, on literal images.
+// The PGM reader and the glyph extraction, on literal images, and process_image with a rank
+// small enough for the list to be cut within an image.
 #include "image.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <random>
 #include <sstream>
 #include <utility>
 #include <vector>
 
+#include "model.h"
 #include "support.h"
 
 namespace {
@@ -387,6 +391,63 @@ TEST(ProcessImageEdges, RankedWithWhatCameBeforeWhenTheAnswerIsAskedFor) {
     candidates.settle();
     ASSERT_EQ(candidates.glyphs().size(), 2u);
     EXPECT_EQ(candidates.glyph_of_rank()->text(), "00");
+}
+
+// Pages of many components with small ranks, so that the list is cut within the image and the
+// bound turns glyphs away: the same glyph at k as the model's full sort.
+TEST(ProcessImage, SmallRanksOnManyComponentsAgreeWithTheModel) {
+    std::mt19937 random(22);
+    for (int round = 0; round < 60; ++round) {
+        const int width = 100 + static_cast<int>(random() % 80);
+        const int height = 100 + static_cast<int>(random() % 80);
+        std::string raster(static_cast<std::size_t>(width) * height, '\xff');
+        for (char& byte : raster) {
+            if (random() % 100 < 8) byte = '\0';
+        }
+        const std::string file = test::pgm(width, height, raster);
+        std::vector<std::string> expected = model::glyphs(model::read_image(file), 0);
+        ASSERT_GT(expected.size(), 256u);  // more than one cut's worth
+        std::sort(expected.begin(), expected.end());
+
+        const std::int32_t k = static_cast<std::int32_t>(random() % 12);
+        std::istringstream in(file);
+        ImageColor image(in);
+        Shortlist candidates(k);
+        PlainCandidates plain(candidates);
+        image.process_image(plain, 0);
+        candidates.settle();
+        ASSERT_EQ(candidates.glyphs().size(), static_cast<std::size_t>(k) + 1);
+        EXPECT_EQ(candidates.glyph_of_rank()->text(), expected[k]) << "round " << round;
+    }
+}
+
+// The list is cut by what is added, never by image: many small pages, each adding a glyph or
+// two, and blank pages between them, cost no more cuts than the glyphs they add call for.
+TEST(ProcessImage, PagesCostNoCutsOfTheirOwn) {
+    std::mt19937 random(23);
+    const std::int32_t k = 499;
+    Shortlist candidates(k);
+    PlainCandidates plain(candidates);
+    const std::string blank = test::pgm(40, 40, std::string(1600, '\xff'));
+    std::size_t added = 0;
+    for (int page = 0; page < 3000; ++page) {
+        std::string raster(64, '\xff');
+        for (char& byte : raster) {
+            if (random() % 100 < 30) byte = '\0';
+        }
+        const std::string file = test::pgm(8, 8, raster);
+        added += model::glyphs(model::read_image(file), 0).size();
+        for (const std::string* bytes : {&file, &blank}) {
+            std::istringstream in(*bytes);
+            ImageColor image(in);
+            image.process_image(plain, 0);
+        }
+    }
+    const std::size_t cuts = candidates.cuts();
+    EXPECT_GE(cuts, 2u);  // the list was cut while the pages were read
+    EXPECT_LE(cuts, added / (k + 1) + 2);
+    candidates.settle();
+    EXPECT_LE(candidates.cuts(), cuts + 1);
 }
 
 }  // namespace

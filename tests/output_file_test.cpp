@@ -10,6 +10,7 @@
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,6 +21,14 @@
 #include <iterator>
 
 #include "support.h"
+
+// The descriptors this test process syncs, by fsync itself: this definition stands in for the C
+// library's, and passes the call on.
+std::vector<int> synced;
+extern "C" int fsync(int fd) {
+    synced.push_back(fd);
+    return static_cast<int>(syscall(SYS_fsync, fd));
+}
 
 namespace {
 
@@ -42,7 +51,14 @@ bool write_all(const std::string& path, const std::string& text, int* error = nu
 TEST(OutputFile, WritesANewFileAndReplacesAnOldOneKeepingItsMode) {
     const test::TempDir dir;
     const std::string path = (dir.path() / "answer").string();
-    ASSERT_TRUE(write_all(path, "first\n"));
+    // A new file is 0666 less the umask; what it holds is on the disk before its name.
+    const mode_t mask = umask(027);
+    synced.clear();
+    const bool made = write_all(path, "first\n");
+    umask(mask);
+    ASSERT_TRUE(made);
+    EXPECT_EQ(synced.size(), 1u);
+    EXPECT_EQ(fs::status(path).permissions(), fs::perms(0640));
     EXPECT_EQ(read_file(path), "first\n");
     fs::permissions(path, fs::perms(0640));
     ASSERT_TRUE(write_all(path, "second\n"));
@@ -236,21 +252,64 @@ TEST(OutputFile, AFileTheUserMayNotWriteIsNotReplaced) {
     EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"locked", "shared"}));
 }
 
-// Where it may, the program gives the new file the old one's owner and group.
+// Where it may, the program gives the new file the old one's owner and group, also where only
+// the group differs from the user's own.
 TEST(OutputFile, AReplacedFileKeepsItsOwner) {
     if (geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user";
     const test::TempDir dir;
-    const std::string path = dir.write("answer", "old\n");
-    ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
-    struct stat before {};
-    ASSERT_EQ(stat(path.c_str(), &before), 0);
-    ASSERT_TRUE(write_all(path, "new\n"));
-    struct stat after {};
-    ASSERT_EQ(stat(path.c_str(), &after), 0);
-    EXPECT_NE(after.st_ino, before.st_ino);  // replaced
-    EXPECT_EQ(after.st_uid, 65534u);
-    EXPECT_EQ(after.st_gid, 65534u);
-    EXPECT_EQ(read_file(path), "new\n");
+    for (const uid_t owner : {uid_t{65534}, uid_t{0}}) {
+        SCOPED_TRACE(owner);
+        const std::string path = dir.write("answer", "old\n");
+        ASSERT_EQ(chown(path.c_str(), owner, 65534), 0);
+        struct stat before {};
+        ASSERT_EQ(stat(path.c_str(), &before), 0);
+        ASSERT_TRUE(write_all(path, "new\n"));
+        struct stat after {};
+        ASSERT_EQ(stat(path.c_str(), &after), 0);
+        EXPECT_NE(after.st_ino, before.st_ino);  // replaced
+        EXPECT_EQ(after.st_uid, owner);
+        EXPECT_EQ(after.st_gid, 65534u);
+        EXPECT_EQ(read_file(path), "new\n");
+    }
+}
+
+// Two files of the same inode number on two file systems are two files: an output on one is no
+// input on the other. Two file systems of their own, seen by a child process alone, number
+// their files alike.
+TEST(OutputTargets, AFileIsItsDeviceAndItsInode) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root can mount file systems of its own";
+    const test::TempDir dir;
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const std::string one = (dir.path() / "one").string();
+        const std::string two = (dir.path() / "two").string();
+        if (mkdir(one.c_str(), 0700) != 0 || mkdir(two.c_str(), 0700) != 0 ||
+            unshare(CLONE_NEWNS) != 0 ||
+            mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount("tmpfs", one.c_str(), "tmpfs", 0, "size=64k") != 0 ||
+            mount("tmpfs", two.c_str(), "tmpfs", 0, "size=64k") != 0) {
+            _exit(10);
+        }
+        std::ofstream(one + "/image.pgm") << "P5\n";
+        std::ofstream(two + "/answer.txt") << "old\n";
+        struct stat a {};
+        struct stat b {};
+        if (stat((one + "/image.pgm").c_str(), &a) != 0 ||
+            stat((two + "/answer.txt").c_str(), &b) != 0 || a.st_ino != b.st_ino ||
+            a.st_dev == b.st_dev) {
+            _exit(11);  // not the case this test is about
+        }
+        OutputTargets outputs;
+        outputs.add(two + "/answer.txt", StartDescriptors::now());
+        if (outputs.clashing_with(one + "/image.pgm") != nullptr) _exit(12);
+        if (outputs.clashing_with(two + "/answer.txt") == nullptr) _exit(13);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the step that failed";
 }
 
 // The size limit of the process, for a block of a test: the limit taken away again and

@@ -205,6 +205,32 @@ TEST(ScanTargets, FindTheRunsOfABitLoop) {
     }
 }
 
+// Rows whose changes come in a rush after a few, each into a run buffer of its own that starts
+// empty: every target grows the buffer before its stores reach past it (a store of 16 places
+// at a time may land 15 places past the changes of a word). Out of bounds, the sanitizers of
+// the debug build see it.
+TEST(ScanTargets, GrowTheRunBufferAheadOfEveryStore) {
+    for (const ScanTarget* target : runnable_targets()) {
+        SCOPED_TRACE(target->name);
+        for (int head = 0; head <= 32; head += 4) {
+            // Ink at 1, 3, ... (head runs), then every other pixel of words 1 to 4.
+            std::vector<std::uint64_t> words(6, 0);
+            for (int i = 0; i < head; ++i) words[0] |= std::uint64_t{1} << (2 * i + 1);
+            for (std::size_t w = 1; w <= 4; ++w) words[w] = 0x5555555555555555ULL;
+            std::vector<RowRun> runs;
+            bool open = false;
+            bool expected_open = false;
+            const std::vector<RowRun> expected = runs_by_bits(words, 0, 6, 0, 384, expected_open);
+            const std::size_t found = target->runs_of_words(words.data(), 0, 6, 0, 384, runs, open);
+            ASSERT_EQ(found, expected.size()) << head;
+            for (std::size_t i = 0; i < found; ++i) {
+                ASSERT_EQ(runs[i].first, expected[i].first) << head << ", run " << i;
+                ASSERT_EQ(runs[i].end, expected[i].end) << head << ", run " << i;
+            }
+        }
+    }
+}
+
 // The choice by name, for every target: its name with exactly the features it needs, and not
 // with any one of them missing; an unknown name; and with none asked, the first supported that
 // is not taken by name only.

@@ -146,6 +146,15 @@ TEST(SelectionSplitters, BracketTheRankByTheSamplesWeights) {
     s = choose_splitters(samples, 9999999, false);
     EXPECT_FALSE(s.has_high);
     EXPECT_EQ(s.low.text.length(), static_cast<std::int64_t>(999 - spread));
+    // The rank in the last spread of the samples: no high splitter, and none read past them.
+    std::vector<Sampled> hundred;
+    for (int i = 0; i < 100; ++i) {
+        hundred.push_back(
+            {Key{Glyph::from_text(std::string(static_cast<std::size_t>(i), '0')), false}, 1});
+    }
+    const Splitters near_end = choose_splitters(hundred, 80, false);
+    EXPECT_TRUE(near_end.has_low);
+    EXPECT_FALSE(near_end.has_high);
     s = choose_splitters(samples, 5004, true);
     EXPECT_TRUE(s.single());
     EXPECT_EQ(s.low.text.length(), 500);

@@ -680,6 +680,10 @@ TEST(Show, ImagesThatAddNothingAreExplained) {
          "255 NAME | " +
              threshold,
          true},
+        {"comment_late.pgm", "P5\n2 1\n# scanner\n255\n\0\0"s,
+         "NAME: a PGM with a comment in its header, which gives no pixels", true},
+        {"comment_after_width.pgm", "P5\n2 # scanner\n1\n255\n\0\0"s,
+         "NAME: a PGM with a comment in its header, which gives no pixels", true},
         {"image.png", "\x89PNG\r\n\x1a\n\0\0\0\rIHDR"s,
          "NAME: a PNG image, which gives no pixels; convert it: pngtopnm NAME | ppmtopgm | " +
              threshold,
@@ -693,6 +697,26 @@ TEST(Show, ImagesThatAddNothingAreExplained) {
          "NAME: grey levels (pixels neither 0 nor 255)", true},
         {"blank.pgm", test::pgm(2, 1, "\xff\xff"), "NAME: a blank page: no pixel is ink (0)",
          false},
+        // A grey level far past the first chunk the reader reads, ink before it.
+        {"grey_late.pgm",
+         test::pgm(1000, 600,
+                   [] {
+                       std::string raster(1000 * 600, '\xff');
+                       raster[100 * 1000 + 5] = '\0';
+                       raster[400 * 1000 + 7] = '\x80';
+                       return raster;
+                   }()),
+         "NAME: grey levels (pixels neither 0 nor 255)", true},
+        // A grey level first, the ink in a later chunk.
+        {"grey_first.pgm",
+         test::pgm(1000, 600,
+                   [] {
+                       std::string raster(1000 * 600, '\xff');
+                       raster[0] = '\x80';
+                       raster[400 * 1000 + 5] = '\0';
+                       return raster;
+                   }()),
+         "NAME: grey levels (pixels neither 0 nor 255)", true},
         {"deep.pgm", "P5\n2 1\n65535\n\0\0\xff\xff"s,
          "NAME: 16-bit samples (maximum value 65535) are read a byte a pixel; convert it: pamdepth "
          "255 NAME | " +
@@ -733,6 +757,12 @@ TEST(Show, ImagesThatAddNothingAreExplained) {
         EXPECT_EQ(again.status, 0);
         EXPECT_EQ(again.err, "");
     }
+    // A page whose one component has too few pixels for MIN_AREA is not blank.
+    const std::string dot =
+        dir.write("dot.pgm", test::pgm(3, 3, test::raster({"...", ".#.", "..."})));
+    const test::RunResult small = run_show({dir.write("list.txt", dot), "1", "5"});
+    EXPECT_EQ(small.status, 1);
+    EXPECT_EQ(small.err.find("blank"), std::string::npos) << small.err;
     // Five that cannot be opened: three told, two summed up.
     std::string names;
     for (int i = 0; i < 5; ++i)
@@ -838,13 +868,20 @@ TEST(Show, ProgressOnATerminalOnly) {
 
 TEST(Show, LargeBoxesAreNotDrawnInTextUnlessAsked) {
     const test::TempDir dir;
+    for (const auto& [width, height] : {std::pair{300, 1}, std::pair{1, 300}}) {
+        const std::string list = dir.write(
+            "list.txt", dir.write("bar.pgm", test::pgm(width, height, std::string(300, '\0'))));
+        const Shown shown = parse(run_show({list, "1", "0"}).out);
+        EXPECT_EQ(shown.header[3], std::to_string(width));
+        EXPECT_EQ(shown.picture,
+                  (std::vector<std::string>{
+                      "(a box of " + std::to_string(width) + " x " + std::to_string(height) +
+                      " pixels is too large to draw here: see --pbm, --png or "
+                      "--page-png)"}));
+    }
     const std::string list =
         dir.write("list.txt", dir.write("row.pgm", test::pgm(300, 1, std::string(300, '\0'))));
-    Shown shown = parse(run_show({list, "1", "0"}).out);
-    EXPECT_EQ(shown.header[3], "300");
-    EXPECT_EQ(shown.picture,
-              (std::vector<std::string>{"(a box of 300 x 1 pixels is too large to draw here: "
-                                        "see --pbm, --png or --page-png)"}));
+    Shown shown;
     shown = parse(run_show({"--no-picture", list, "1", "0"}).out);
     EXPECT_EQ(shown.header.size(), 6u);
     EXPECT_TRUE(shown.picture.empty());
@@ -915,6 +952,20 @@ TEST(Show, UsageAndHelp) {
         EXPECT_EQ(result.status, 2);
         EXPECT_EQ(result.out, "");
         EXPECT_NE(result.err.find("Usage: glyphrank-show"), std::string::npos);
+    }
+    // An option that took what would be LIST is named.
+    result = run_show({"--png", "r.txt", "10", "4"});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err.rfind("glyphrank-show: expected LIST K MIN_AREA (--png took r.txt as its "
+                               "argument)\n",
+                               0),
+              0u)
+        << result.err;
+    // Help and the version onto a full disk: not printed, status 2.
+    for (const char* option : {"--help", "--version"}) {
+        test::RunOptions full;
+        full.stdout_mode = test::Stdout::DevFull;
+        EXPECT_EQ(run_show({option}, full).status, 2) << option;
     }
     result = run_show({list, "3", "0"});
     EXPECT_EQ(result.status, 1);
