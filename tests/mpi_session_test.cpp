@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <utility>
 
 #include "mpi/session.h"
 
@@ -100,14 +101,24 @@ class OneHostDefaults : public testing::Test {
     std::map<std::string, std::string> saved_;
 };
 
+// Each default alone where the user chose none, and each choice of the user's kept, the others
+// set beside it.
 TEST_F(OneHostDefaults, AreSetForAJobOnOneHostAndKeepWhatIsChosen) {
-    setenv("OMPI_COMM_WORLD_SIZE", "4", 1);
-    setenv("OMPI_COMM_WORLD_LOCAL_SIZE", "4", 1);
-    setenv("OMPI_MCA_btl", "self,tcp", 1);  // chosen by the user
-    default_to_one_host_transports();
-    EXPECT_EQ(value("OMPI_MCA_pml"), "ob1");
-    EXPECT_EQ(value("OMPI_MCA_btl"), "self,tcp");
-    EXPECT_EQ(value("HWLOC_COMPONENTS"), "-pci,-linuxio");
+    const std::pair<const char*, const char*> defaults[] = {{"OMPI_MCA_pml", "ob1"},
+                                                            {"OMPI_MCA_btl", "self,vader"},
+                                                            {"HWLOC_COMPONENTS", "-pci,-linuxio"}};
+    for (const auto& [chosen, unused] : defaults) {
+        SCOPED_TRACE(chosen);
+        for (const auto& [name, value_set] : defaults) unsetenv(name);
+        setenv("OMPI_COMM_WORLD_SIZE", "4", 1);
+        setenv("OMPI_COMM_WORLD_LOCAL_SIZE", "4", 1);
+        setenv(chosen, "the user's", 1);
+        default_to_one_host_transports();
+        for (const auto& [name, default_value] : defaults) {
+            EXPECT_EQ(value(name), std::string(name) == chosen ? "the user's" : default_value)
+                << name;
+        }
+    }
 }
 
 TEST_F(OneHostDefaults, AreNotSetAcrossHosts) {

@@ -208,6 +208,7 @@ TEST_P(Mpi, StandardInputIsProcessZerosAndNeverAnOutput) {
     const std::string answer = dir.write("answer.txt", "old\n");
     const Case cases[] = {
         {{"-o", pages, "-", "10", "4"}, pages, "it holds the bytes standard input gave"},
+        {{"-o", letter, "-", "10", "4"}, pages, "the list names it as an image"},
         {{"-o", invoice, list, "10", "4"}, invoice, "it holds the bytes standard input gave"},
         {{"-o", answer, dir.write("twice.txt", "/dev/stdin\n"), "10", "4"},
          dir.path() / "twice.txt",
@@ -227,6 +228,35 @@ TEST_P(Mpi, StandardInputIsProcessZerosAndNeverAnOutput) {
         EXPECT_NE(result.err.find(c.err), std::string::npos) << result.err;
         EXPECT_EQ(read_file(c.args[1]), before);
         EXPECT_EQ(read_file(c.input), input);
+    }
+}
+
+// Processes that see another list under the same name (another working directory: a shorter
+// list, none at all) cannot take pieces of it: process 0 reads it and hands its names out, and
+// the line is glyphrank's on process 0's list.
+TEST(MpiLists, ProcessesThatSeeAnotherListTakeProcessZerosNames) {
+    const test::TempDir dir;
+    std::string names;
+    for (int i = 1; i <= 9; ++i)
+        names += dir.write("bar" + std::to_string(i) + ".pgm", bar(i)) + "\n";
+    for (const char* folder : {"0", "1", "2"}) fs::create_directory(dir.path() / folder);
+    dir.write("0/list.txt", names);
+    test::RunOptions single;
+    single.cwd = (dir.path() / "0").string();
+    test::RunOptions job =
+        job_options(Job{Launcher::Mpirun, 3},
+                    {"/bin/sh", "-c", "cd \"$0/$PMIX_RANK\" && exec \"$@\"", dir.path().string()});
+    for (const bool shorter : {false, true}) {
+        SCOPED_TRACE(shorter ? "a shorter list at process 1" : "no list at process 1");
+        dir.write("2/list.txt", names);
+        fs::remove(dir.path() / "1" / "list.txt");
+        if (shorter) dir.write("1/list.txt", names.substr(0, names.size() / 2));
+        for (const char* k : {"1", "5", "9", "10"}) {
+            const test::RunResult expected = test::run_glyphrank({"list.txt", k, "0"}, single);
+            const test::RunResult got = test::run_glyphrank({"list.txt", k, "0"}, job);
+            EXPECT_EQ(got.status, expected.status) << k << got.err;
+            EXPECT_EQ(got.out, expected.out) << k;
+        }
     }
 }
 
@@ -356,12 +386,21 @@ TEST_P(Mpi, HelpVersionAndProgressOnlyAsAsked) {
     result = run_job({"--version"});
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.out, "glyphrank-mpi " GLYPHRANK_VERSION "\n");
-    result = run_job({"--progress", list, "2", "0"});
+    result = run_job({"-h"});
     EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.out, "00\n");
-    EXPECT_NE(result.err.find("glyphrank-mpi: all of the list handed out, 1 image done, "),
-              std::string::npos)
-        << result.err;
+    EXPECT_EQ(result.out.rfind("Usage: glyphrank-mpi", 0), 0u);
+    // Progress from process 0 alone, counting the images of every process: enough of them that
+    // process 0 does not read them all before the others ask.
+    std::string images;
+    for (int i = 0; i < 200; ++i) {
+        images += dir.write("bar" + std::to_string(i) + ".pgm", bar(40)) + "\n";
+    }
+    result = run_job({"--progress", dir.write("many.txt", images), "2", "0"});
+    EXPECT_EQ(result.status, 0);
+    const std::string done = "glyphrank-mpi: all of the list handed out, ";
+    ASSERT_NE(result.err.find(done), std::string::npos) << result.err;
+    EXPECT_EQ(result.err.find(done, result.err.find(done) + 1), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find(done + "200 images done, "), std::string::npos) << result.err;
     result = run_job({list, "2", "0"});
     EXPECT_EQ(result.err, "");
 }
