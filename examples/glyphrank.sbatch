@@ -7,8 +7,9 @@
 #
 # The job ends with glyphrank's status: 0 ANSWER holds the line; 1 no glyph of rank K, 2 the
 # answer could not be written, 3 out of memory, each leaving ANSWER as it was. A process that
-# dies fails the whole job, and so do tasks that could not be started (status 125). Set
-# GLYPHRANK_MPI to run a glyphrank-mpi other than the installed one.
+# dies fails the whole job, and so do tasks that could not be started (status 125) and a
+# glyphrank-mpi that is not there (status 127, as a shell says of a command it cannot find).
+# Set GLYPHRANK_MPI to run a glyphrank-mpi other than the installed one.
 #SBATCH --job-name=glyphrank
 #SBATCH --ntasks=4
 #SBATCH --output=glyphrank-%j.log
@@ -18,6 +19,11 @@ if [ $# -ne 4 ]; then
     exit 2
 fi
 answer=$4
+program=${GLYPHRANK_MPI:-glyphrank-mpi}
+if ! command -v -- "$program" >/dev/null; then
+    echo "glyphrank.sbatch: $program: no such program (set GLYPHRANK_MPI to its path)" >&2
+    exit 127
+fi
 
 # The file ANSWER names now, as device and inode; empty when there is none.
 answer_file() { stat -L -c %d:%i -- "$answer" 2>/dev/null || true; }
@@ -28,7 +34,7 @@ before=$(answer_file)
 regular=false
 if [ -z "$before" ] || [ -f "$answer" ]; then regular=true; fi
 status=0
-srun --mpi=pmix --kill-on-bad-exit=1 "${GLYPHRANK_MPI:-glyphrank-mpi}" -o "$answer" -- \
+srun --mpi=pmix --kill-on-bad-exit=1 "$program" -o "$answer" -- \
     "$1" "$2" "$3" || status=$?
 if [ "$status" -eq 0 ] && [ "$regular" = true ] && [ "$(answer_file)" = "$before" ]; then
     echo "glyphrank.sbatch: srun returned 0 but $answer was not written: the tasks did not run" >&2

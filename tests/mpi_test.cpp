@@ -925,6 +925,17 @@ TEST(SlurmBatch, TasksThatCannotStartFailTheJob) {
     EXPECT_FALSE(fs::exists(absent));
     EXPECT_EQ(kept_job.status, 125) << read_file(dir.path() / "kept.log") << kept_job.err;
     EXPECT_EQ(read_file(kept), "an earlier answer\n");
+    // A glyphrank-mpi that is not there: a status of its own, said in the log.
+    test::RunOptions missing = batch_job();
+    for (std::string& variable : missing.environment) {
+        if (variable.rfind("GLYPHRANK_MPI=", 0) == 0) {
+            variable = "GLYPHRANK_MPI=" + (dir.path() / "no-such-program").string();
+        }
+    }
+    const test::RunResult none = test::run_glyphrank(batch_words(dir, "none.log", kept), missing);
+    EXPECT_EQ(none.status, 127) << read_file(dir.path() / "none.log") << none.err;
+    EXPECT_NE(read_file(dir.path() / "none.log").find("no such program"), std::string::npos);
+    EXPECT_EQ(read_file(kept), "an earlier answer\n");
 }
 
 }  // namespace
