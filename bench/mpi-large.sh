@@ -27,25 +27,8 @@ mkdir -p "$out"
 [ -f "$out/boards6000/list.txt" ] || "$here/boards.py" 6000 16 "$out/boards6000"
 mpi="$build/glyphrank-mpi"
 cores=$(nproc)
-
-medians() {  # medians NAME COMMAND...: the median of each command over rounds that take turns
-    local name=$1
-    shift
-    hyperfine -w 1 -r 1 "$@" >/dev/null
-    rm -f "$out/$name".*.json
-    for ((round = 0; round < runs; ++round)); do
-        hyperfine -r 1 --export-json "$out/$name.$round.json" "$@" >/dev/null
-    done
-    python3 - "$out/$name".*.json <<'PY'
-import json, statistics, sys
-times = {}
-for name in sys.argv[1:]:
-    for i, result in enumerate(json.load(open(name))["results"]):
-        times.setdefault(i, []).extend(result["times"])
-for i in sorted(times):
-    print(f"{statistics.median(times[i]):.3f}")
-PY
-}
+# shellcheck source=bench/medians.sh
+source "$here/medians.sh"
 
 # shellcheck disable=SC2016  # expanded by the shell of each process
 peaks() {  # peaks N ARGS...: each process's peak resident memory, in MiB

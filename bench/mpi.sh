@@ -45,26 +45,8 @@ split -n l/8 -d "$list" "$out/split8."
 one="$out/one.txt"
 head -1 "$list" >"$one"
 
-# Medians of the commands' times over rounds that take turns, one a line, in seconds: a round
-# runs every command once, so that a slow spell of a shared machine falls on all alike.
-medians() {  # medians NAME COMMAND...
-    local name=$1
-    shift
-    hyperfine -w 1 -r 1 "$@" >/dev/null  # warms the page cache
-    rm -f "$out/$name".*.json
-    for ((round = 0; round < runs; ++round)); do
-        hyperfine -r 1 --export-json "$out/$name.$round.json" "$@" >/dev/null
-    done
-    python3 - "$out/$name".*.json <<'PY'
-import json, statistics, sys
-times = {}
-for name in sys.argv[1:]:
-    for i, result in enumerate(json.load(open(name))["results"]):
-        times.setdefault(i, []).extend(result["times"])
-for i in sorted(times):
-    print(f"{statistics.median(times[i]):.4f}")
-PY
-}
+# shellcheck source=bench/medians.sh
+source "$here/medians.sh"
 
 cores=$(nproc)
 counts=()

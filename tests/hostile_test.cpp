@@ -163,25 +163,32 @@ TEST_F(Hostile, HugeRankAndNegativeAreaOnAManyComponentPage) {
     expect_as_model(page + " " + page, "12800", "-99999999999");
 }
 
-TEST_F(Hostile, OutOfMemoryExits3Silently) {
+// Pages of isolated dots under an address-space cap: four million glyphs, every one kept, need
+// far more than 100 MB and end the run with status 3, silently; a million glyphs "0" held all at
+// once need some 60 MB, but cut within the page the run needs its runs and a few hundred glyphs.
+TEST_F(Hostile, PagesOfDotsUnderACap) {
     if (!test::memory_caps_apply()) GTEST_SKIP() << "no address-space cap in this build";
-    // Four million glyphs, every one kept: far more than 100 MB.
-    const std::string page = dir.write("dots.pgm", dots_page(4000, 4000));
-    const test::RunResult result = run_capped(page, "2147483647", "-1", 100);
-    EXPECT_EQ(result.status, 3);
-    EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, "");
-}
-
-TEST_F(Hostile, AManyComponentPageIsCutWhileItIsRead) {
-    if (!test::memory_caps_apply()) GTEST_SKIP() << "no address-space cap in this build";
-    // A million glyphs "0": held all at once they need some 60 MB; cut within the page, the
-    // run needs its runs and a few hundred glyphs.
-    const std::string page = dir.write("dots.pgm", dots_page(2000, 2000));
-    const test::RunResult result = run_capped(page, "100", "0", 40);
-    EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.out, "0\n");
-    EXPECT_EQ(result.err, "");
+    struct Case {
+        const char* name;
+        int side;
+        const char* k;
+        const char* min_area;
+        unsigned long cap_mb;
+        int status;
+        const char* out;
+    };
+    const Case cases[] = {
+        {"every_glyph_kept_out_of_memory", 4000, "2147483647", "-1", 100, 3, ""},
+        {"cut_while_read", 2000, "100", "0", 40, 0, "0\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string page = dir.write("dots.pgm", dots_page(c.side, c.side));
+        const test::RunResult result = run_capped(page, c.k, c.min_area, c.cap_mb);
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_EQ(result.out, c.out);
+        EXPECT_EQ(result.err, "");
+    }
 }
 
 // Memory follows the components open at once, not the image: images whose rows hold thousands

@@ -807,11 +807,14 @@ TEST(Show, CountsAndAListThatCannotBeRead) {
                                                        (dir.path() / "missing.pgm").string());
     test::RunResult result = run_show({"--stats", "--no-picture", list, "2", "0"});
     EXPECT_EQ(result.status, 0);
-    const std::string stats =
-        "glyphrank-show: 2 images read, 1 gave no pixels; 2 components, 2 glyphs of more than 0 "
-        "pixels; rank 2 of 2\n";
-    ASSERT_GE(result.err.size(), stats.size());
-    EXPECT_EQ(result.err.substr(result.err.size() - stats.size()), stats);
+    const auto ends_with = [](const std::string& text, const std::string& end) {
+        return text.size() >= end.size() &&
+               text.compare(text.size() - end.size(), end.size(), end) == 0;
+    };
+    EXPECT_TRUE(ends_with(result.err,
+                          "glyphrank-show: 2 images read, 1 gave no pixels; 2 components, 2 glyphs "
+                          "of more than 0 pixels; rank 2 of 2\n"))
+        << result.err;
     result = run_show({list, "2", "1"});
     EXPECT_EQ(result.status, 1);
     EXPECT_NE(
@@ -821,11 +824,10 @@ TEST(Show, CountsAndAListThatCannotBeRead) {
     // The counts are told with no glyph of rank K too.
     result = run_show({"--stats", list, "2", "1"});
     EXPECT_EQ(result.status, 1);
-    const std::string counted =
-        "glyphrank-show: 2 images read, 1 gave no pixels; 2 components, 1 glyph of more than 1 "
-        "pixel; rank 2 of 1\n";
-    ASSERT_GE(result.err.size(), counted.size());
-    EXPECT_EQ(result.err.substr(result.err.size() - counted.size()), counted);
+    EXPECT_TRUE(ends_with(result.err,
+                          "glyphrank-show: 2 images read, 1 gave no pixels; 2 components, 1 glyph "
+                          "of more than 1 pixel; rank 2 of 1\n"))
+        << result.err;
 
     const std::string missing = (dir.path() / "no-list").string();
     result = run_show({missing, "1", "0"});
