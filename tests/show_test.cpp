@@ -435,6 +435,9 @@ TEST(Show, OutputsAreWrittenAllOrNone) {
         {{"--png", "ok.png", "--pbm", "/dev/null", "--page-png", "/dev/full"},
          "cannot write /dev/full: No space left on device\nglyphrank-show: /dev/null was "
          "written\n"},
+        // A name with a line end and a tab, quoted onto one line.
+        {{"--pbm", "ok.pbm", "--png", "no\ndir/x\t.png"},
+         "cannot write 'no'$'\\n''dir/x'$'\\t''.png': No such file or directory\n"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = c.args;
@@ -538,10 +541,12 @@ TEST(Show, OutputsNeverTakeAnInputOrAFileTheUserMayNotWrite) {
                                             "notice.pgm", "pages.txt"}));
     }
 
-    // An output that names a descriptor open on an input: on the list, on an image.
+    // An output that names a descriptor open on an input: on the list, on an image, and
+    // standard output opened on an image without cutting it.
     for (const char* script :
          {"exec 3<>letter.pgm; exec \"$0\" --pbm /dev/fd/3 pages.txt 10 4",
-          "exec 3<>pages.txt; exec \"$0\" --png /proc/self/fd/3 pages.txt 10 4"}) {
+          "exec 3<>pages.txt; exec \"$0\" --png /proc/self/fd/3 pages.txt 10 4",
+          "exec \"$0\" --pbm - pages.txt 10 4 1<>letter.pgm"}) {
         SCOPED_TRACE(script);
         test::RunOptions shell;
         shell.program = "/bin/sh";
@@ -550,7 +555,7 @@ TEST(Show, OutputsNeverTakeAnInputOrAFileTheUserMayNotWrite) {
             test::run_glyphrank({"-c", script, GLYPHRANK_SHOW_BINARY}, shell);
         EXPECT_EQ(result.status, 2);
         EXPECT_EQ(result.out, "");
-        EXPECT_NE(result.err.find("cannot write /"), std::string::npos) << result.err;
+        EXPECT_NE(result.err.find("cannot write "), std::string::npos) << result.err;
         EXPECT_EQ(read_file(dir.path() / "letter.pgm"), letter);
         EXPECT_EQ(read_file(dir.path() / "pages.txt"), pages);
     }
@@ -635,7 +640,15 @@ TEST(Show, AnImageChangedSinceItWasReadIsTold) {
         }
         ::close(fd);
         first_read.set_value();
-        fd = ::open(image.c_str(), O_WRONLY);
+        // The program opens the page again, or fails the test rather than hang it: a writer's
+        // open that finds no reader fails at once where it does not wait.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        do {
+            fd = ::open(image.c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd < 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        } while (fd < 0 && std::chrono::steady_clock::now() < deadline);
+        ASSERT_GE(fd, 0) << "the page was not read again";
+        fcntl(fd, F_SETFL, 0);
         EXPECT_EQ(::write(fd, second.data(), second.size()), static_cast<ssize_t>(second.size()));
         ::close(fd);
     });
