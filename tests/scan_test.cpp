@@ -212,6 +212,17 @@ TEST(ScanTargets, FindTheRunsOfABitLoop) {
 TEST(ScanTargets, GrowTheRunBufferAheadOfEveryStore) {
     for (const ScanTarget* target : runnable_targets()) {
         SCOPED_TRACE(target->name);
+        // Pieces of every word alternating, the most runs words can hold: the buffer grows to
+        // just what they need.
+        for (std::size_t count = 1; count <= 9; ++count) {
+            const std::vector<std::uint64_t> words(count, 0x5555555555555555ULL);
+            std::vector<RowRun> runs;
+            bool open = false;
+            const auto held = static_cast<std::int32_t>(64 * count);
+            ASSERT_EQ(target->runs_of_words(words.data(), 0, count, 0, held, runs, open),
+                      32 * count);
+            ASSERT_EQ(runs[32 * count - 1].first, held - 2);
+        }
         for (int head = 0; head <= 32; head += 4) {
             // Ink at 1, 3, ... (head runs), then every other pixel of words 1 to 4.
             std::vector<std::uint64_t> words(6, 0);

@@ -72,11 +72,12 @@ struct Avx512Kernels {
             carry = ink >> 63;
             if (changes == 0) continue;  // blank, or inside a run
             // A word changes 64 times at most; a store of 16 may reach 15 places past them.
-            // Doubled, but never past what the words can hold (two places a run).
+            // Doubled, but never past what the words can hold, two places a run: the stores of
+            // a word end within 64 places of its first, 64 a word.
             if (2 * runs.size() < places + 80) {
                 scan::grow_runs(runs,
                                 std::min(std::max<std::size_t>(2 * runs.size(), places / 2 + 128),
-                                         32 * (last - first) + 40));
+                                         32 * (last - first)));
             }
             std::int32_t* const out = reinterpret_cast<std::int32_t*>(runs.data()) + places;
             const V at = Ops::maskz_compress_epi8(changes, numbers);

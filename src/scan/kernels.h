@@ -125,10 +125,11 @@ template <bool counts_bits, bool dropping, class Word>
         if constexpr (dropping) ink &= i == first ? ~drop : ~std::uint64_t{0};
         if ((ink | carry) == 0) continue;
         // A word starts at most 32 runs; one slot more for a spare store. Doubled, but never
-        // past what the words can hold: a row's piece fills the buffer of its own size.
+        // past what the words can hold, 32 runs a word: no store reaches past them, as the
+        // spare follows an odd count of runs alone.
         if (found + 33 > runs.size()) {
-            grow_runs(runs, std::min(std::max<std::size_t>(2 * runs.size(), 128),
-                                     32 * (last - first) + 33));
+            grow_runs(runs,
+                      std::min(std::max<std::size_t>(2 * runs.size(), 128), 32 * (last - first)));
         }
         RowRun* const out = runs.data();
         const std::uint64_t after = ink << 1 | carry;
