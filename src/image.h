@@ -20,6 +20,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <istream>
 #include <utility>
 
@@ -54,6 +55,13 @@ class ImageColor {
     // Reads the next image in place of the one held. One object can read image after image:
     // the memory of the bits and of the labeling serves them all.
     void read_pgm(std::istream& in) { reader_.read(in, header_, ink_); }
+    // Takes the next image from memory instead, row(y) the first byte of row y (PgmReader).
+    void read_rows(std::int32_t width, std::int32_t height,
+                   const std::function<const std::uint8_t*(std::int32_t y)>& row) {
+        header_ = {};
+        header_.max_value = 255;
+        reader_.read_rows(width, height, row, ink_);
+    }
 
     // Adds the glyph of every component of more than min_area pixels to candidates, each as
     // soon as the component is complete; the list keeps those that can still be the answer

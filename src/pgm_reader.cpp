@@ -90,3 +90,33 @@ void PgmReader::read_raster(std::istream& in, std::int64_t claimed, InkBits& bit
     }
     bits.finish_rows();
 }
+
+void PgmReader::read_rows(std::int32_t width, std::int32_t height,
+                          const std::function<const std::uint8_t*(std::int32_t y)>& row,
+                          InkBits& bits) const {
+    bits.clear();
+    bits.width = width;
+    if (width <= 0 || height <= 0 || std::int64_t{width} * height > limits::MAX_PIXELS) return;
+    bits.start(width);
+    const ScanTarget& target = scan_target();
+    // The scan reads whole blocks: a row's last bytes go through a block of their own, so that
+    // nothing past the caller's row is read.
+    const std::int32_t whole = width - width % SCAN_BLOCK;
+    alignas(SCAN_BLOCK) std::uint8_t tail[2 * SCAN_BLOCK] = {};
+    for (std::int32_t y = 0; y < height; ++y) {
+        const std::uint8_t* const bytes = row(y);
+        bits.reserve_bytes(width);
+        BitSink sink = bits.sink();
+        if (whole > 0) target.bytes_to_bits(sink, bytes, whole);
+        if (whole < width) {
+            std::copy(bytes + whole, bytes + width, tail);
+            target.bytes_to_bits(sink, tail, width - whole);
+        }
+        bits.take(sink);
+        bits.end_row();
+        bits.bytes += width;
+        if (raster_watch_) raster_watch_(bytes, static_cast<std::size_t>(width));
+        if (work_break_ && y % 256 == 255) work_break_();
+    }
+    bits.finish_rows();
+}

@@ -47,6 +47,12 @@ class PgmReader {
     // after the raster or in the failed state.
     void read(std::istream& in, PgmHeader& header, InkBits& bits) const;
 
+    // Reads an image held in memory into bits (emptied first), as if from a P5 file of that
+    // size whose raster is the rows: row(y) the first of the width bytes of row y.
+    void read_rows(std::int32_t width, std::int32_t height,
+                   const std::function<const std::uint8_t*(std::int32_t y)>& row,
+                   InkBits& bits) const;
+
   private:
     void read_raster(std::istream& in, std::int64_t claimed, InkBits& bits) const;
 

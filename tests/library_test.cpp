@@ -1,0 +1,233 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The glyphrank authors
+// The library's interface (include/glyphrank/glyphrank.h): images in memory as views of any
+// row stride, the edges (empty, one row, one column, a page-sized component), glyphs against
+// the model's, the ranks of a range against the ranks one at a time and the command's line,
+// errors as values; and its memory bound under an address-space cap, by a program of its own.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "glyphrank/glyphrank.h"
+#include "model.h"
+#include "pages.h"
+#include "support.h"
+
+namespace {
+
+std::vector<std::uint8_t> bytes_of(const std::string& raster) {
+    return {raster.begin(), raster.end()};
+}
+
+// The model's glyphs of a raster, with their boxes, by text (equal texts by first pixel).
+std::vector<std::string> model_glyphs(const std::string& raster, int width, int height,
+                                      long long min_area) {
+    return model::glyphs(model::read_image(test::pgm(width, height, raster)), min_area);
+}
+
+TEST(Library, GlyphsOfViewsOfAnyStrideAreTheModels) {
+    std::mt19937 random(81);
+    for (int round = 0; round < 200; ++round) {
+        const int width = 1 + static_cast<int>(random() % 150);
+        const int height = 1 + static_cast<int>(random() % 60);
+        const int chances = std::array<int, 3>{5, 40, 80}[round % 3];
+        const std::string raster = test::drawn(
+            width, height, [&](int, int) { return static_cast<int>(random() % 100) < chances; });
+        // The rows in someone else's buffer: a row stride past the width, filler between rows,
+        // and upside down with a negative stride.
+        const int stride = width + static_cast<int>(random() % 9);
+        std::vector<std::uint8_t> held(static_cast<std::size_t>(stride) * height, 7);
+        for (int y = 0; y < height; ++y) {
+            std::copy_n(raster.begin() + static_cast<std::ptrdiff_t>(y) * width, width,
+                        held.begin() + static_cast<std::ptrdiff_t>(y) * stride);
+        }
+        std::vector<std::uint8_t> flipped(static_cast<std::size_t>(width) * height);
+        for (int y = 0; y < height; ++y) {
+            std::copy_n(raster.begin() + static_cast<std::ptrdiff_t>(y) * width, width,
+                        flipped.begin() + static_cast<std::ptrdiff_t>(height - 1 - y) * width);
+        }
+        const glyphrank::ImageView views[] = {
+            {held.data(), width, height, stride},
+            {flipped.data() + static_cast<std::ptrdiff_t>(height - 1) * width, width, height,
+             -width}};
+        std::vector<std::string> expected = model_glyphs(raster, width, height, 1);
+        std::sort(expected.begin(), expected.end());
+        for (const glyphrank::ImageView& view : views) {
+            std::vector<glyphrank::GlyphInfo> found;
+            ASSERT_FALSE(glyphrank::glyphs(view, 1, glyphrank::GlyphOrder::Text, found));
+            std::vector<std::string> texts;
+            for (const glyphrank::GlyphInfo& glyph : found) {
+                ASSERT_EQ(glyph.text.size(), static_cast<std::size_t>(glyph.width) * glyph.height);
+                ASSERT_EQ(std::count(glyph.text.begin(), glyph.text.end(), '0'), glyph.area);
+                texts.push_back(glyph.text);
+            }
+            ASSERT_EQ(texts, expected) << "round " << round;
+            // In completion order, the same glyphs, and each its box once.
+            std::vector<glyphrank::GlyphInfo> completed;
+            std::size_t calls = 0;
+            ASSERT_FALSE(
+                glyphrank::for_each_glyph(view, 1, [&](const glyphrank::GlyphInfo&) { ++calls; }));
+            ASSERT_FALSE(glyphrank::glyphs(view, 1, glyphrank::GlyphOrder::Completion, completed));
+            EXPECT_EQ(calls, completed.size());
+            EXPECT_EQ(completed.size(), found.size());
+        }
+    }
+}
+
+TEST(Library, TheEdgesOfAnImage) {
+    struct Case {
+        const char* name;
+        int width;
+        int height;
+        std::string raster;
+        std::vector<std::string> texts;  // by text
+    };
+    const Case cases[] = {
+        {"empty", 0, 0, "", {}},
+        {"no_rows", 5, 0, "", {}},
+        {"one_row", 7, 1, test::raster({"##.#.##"}), {"0", "00", "00"}},
+        {"one_column", 1, 5, test::raster({"#", "#", ".", "#", "#"}), {"00", "00"}},
+        {"page_sized_component",
+         300,
+         200,
+         std::string(300 * 200, '\0'),
+         {std::string(300 * 200, '0')}},
+        {"blank", 4, 4, std::string(16, '\xff'), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::uint8_t> pixels = bytes_of(c.raster);
+        std::vector<glyphrank::GlyphInfo> found;
+        ASSERT_FALSE(glyphrank::glyphs({pixels.data(), c.width, c.height, 0}, 0,
+                                       glyphrank::GlyphOrder::Text, found));
+        std::vector<std::string> texts;
+        for (const glyphrank::GlyphInfo& glyph : found) texts.push_back(glyph.text);
+        EXPECT_EQ(texts, c.texts);
+    }
+    // A box and its place: the block of 2 x 3 in a page of 8 x 6.
+    std::vector<std::uint8_t> page(48, 255);
+    for (int y = 3; y < 5; ++y) {
+        for (int x = 4; x < 7; ++x) page[static_cast<std::size_t>(y) * 8 + x] = 0;
+    }
+    std::vector<glyphrank::GlyphInfo> found;
+    ASSERT_FALSE(glyphrank::glyphs({page.data(), 8, 6, 8}, 0, glyphrank::GlyphOrder::Text, found));
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].x, 4);
+    EXPECT_EQ(found[0].y, 3);
+    EXPECT_EQ(found[0].width, 3);
+    EXPECT_EQ(found[0].height, 2);
+    EXPECT_EQ(found[0].area, 6);
+}
+
+// A ranking of files and images in memory: the command's line for every rank, a range in one
+// pass as the ranks one at a time, nothing past the last or below rank 1.
+TEST(Library, RanksAreTheCommandsAndARangeTheRanksOneAtATime) {
+    std::mt19937 random(83);
+    const test::TempDir dir;
+    std::vector<std::string> pages;
+    std::string list;
+    for (int i = 0; i < 6; ++i) {
+        pages.push_back(test::drawn(60, 40, [&](int, int) { return random() % 100 < 20; }));
+        list +=
+            dir.write("page" + std::to_string(i) + ".pgm", test::pgm(60, 40, pages.back())) + "\n";
+    }
+    const std::string missing = (dir.path() / "missing.pgm").string();
+    list += missing + "\n";
+    const std::string list_file = dir.write("list.txt", list);
+    const std::int32_t deepest = 60;
+    glyphrank::Ranking from_files(deepest, 2);
+    glyphrank::Ranking from_memory(deepest, 2);
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_FALSE(
+            from_files.add_file((dir.path() / ("page" + std::to_string(i) + ".pgm")).string()));
+        const std::vector<std::uint8_t> pixels = bytes_of(pages[static_cast<std::size_t>(i)]);
+        EXPECT_FALSE(from_memory.add_image({pixels.data(), 60, 40, 0}));
+    }
+    const glyphrank::Error unread = from_files.add_file(missing);
+    EXPECT_EQ(unread.kind, glyphrank::Error::Kind::CannotRead);
+    EXPECT_EQ(unread.message, "cannot read " + missing + ": No such file or directory");
+    EXPECT_EQ(unread.system_error, ENOENT);
+    EXPECT_EQ(from_files.glyphs(), from_memory.glyphs());
+    const std::vector<std::string> range = from_files.glyphs_of_ranks(5, 45);
+    ASSERT_EQ(range.size(), 41u);
+    for (std::int32_t k = 1; k <= deepest + 1; ++k) {
+        const test::RunResult line = test::run_glyphrank({list_file, std::to_string(k), "2"});
+        const std::optional<std::string> ranked = from_files.glyph_of_rank(k);
+        if (k > deepest || line.status == 1) {
+            EXPECT_FALSE(ranked.has_value()) << k;
+            continue;
+        }
+        ASSERT_TRUE(ranked.has_value()) << k;
+        EXPECT_EQ(*ranked + "\n", line.out) << k;
+        EXPECT_EQ(from_memory.glyph_of_rank(k), ranked) << k;
+        if (k >= 5 && k <= 45) {
+            EXPECT_EQ(range[static_cast<std::size_t>(k - 5)], *ranked) << k;
+        }
+    }
+    EXPECT_FALSE(from_files.glyph_of_rank(0).has_value());
+    glyphrank::Ranking none(0, 0);
+    EXPECT_FALSE(none.add_file((dir.path() / "page0.pgm").string()));
+    EXPECT_FALSE(none.glyph_of_rank(1).has_value());
+}
+
+TEST(Library, ViewsThatCannotBeReadAreErrors) {
+    const std::uint8_t pixels[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+    struct Case {
+        const char* name;
+        glyphrank::ImageView view;
+        glyphrank::Error::Kind kind;
+    };
+    const Case cases[] = {
+        {"size_below_0", {pixels, -1, 2, 0}, glyphrank::Error::Kind::BadImage},
+        {"no_pixels", {nullptr, 2, 2, 0}, glyphrank::Error::Kind::BadImage},
+        {"rows_overlap", {pixels, 4, 2, 3}, glyphrank::Error::Kind::BadImage},
+        {"past_the_limit", {pixels, 65536, 65536, 0}, glyphrank::Error::Kind::TooLarge},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<glyphrank::GlyphInfo> found;
+        const glyphrank::Error error =
+            glyphrank::glyphs(c.view, 0, glyphrank::GlyphOrder::Completion, found);
+        EXPECT_EQ(error.kind, c.kind);
+        EXPECT_FALSE(error.message.empty());
+        EXPECT_TRUE(found.empty());
+        glyphrank::Ranking ranking(1, 0);
+        EXPECT_EQ(ranking.add_image(c.view).kind, c.kind);
+    }
+    EXPECT_STREQ(glyphrank::version(), GLYPHRANK_VERSION);
+}
+
+// The bound of the README for an image in memory: the caller's raster, and beside it what the
+// command needs, on the shapes that hold the most open at once; and a page of a million dots
+// ranked under a cap far below what holding its glyphs would take. The program that runs
+// under the cap is tests/library_capped.cpp.
+TEST(Library, MemoryHoldsItsBoundForImagesInMemory) {
+    if (!test::memory_caps_apply()) GTEST_SKIP() << "no address-space cap in this build";
+    struct Case {
+        const char* shape;
+        int width;
+        int height;
+    };
+    const Case cases[] = {{"stripes", 700000, 3}, {"stripes", 1000000, 8}, {"dots", 2000, 2000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shape);
+        const double raster = double(c.width) * c.height;
+        const double bytes = raster + 1.1 * raster + 32.0 * c.width + 12.0 * c.height;
+        test::RunOptions capped;
+        capped.program = GLYPHRANK_LIBRARY_CAPPED;
+        capped.memory_cap_mb = static_cast<unsigned long>(bytes / (1 << 20)) + 1 + 8;
+        const test::RunResult result = test::run_glyphrank(
+            {c.shape, std::to_string(c.width), std::to_string(c.height)}, capped);
+        EXPECT_EQ(result.status, 0) << result.err;
+        const std::string expected =
+            std::string(c.shape) == "dots"
+                ? "0\n"
+                : std::string(static_cast<std::size_t>(c.height), '0') + "\n";
+        EXPECT_EQ(result.out, expected);
+    }
+}
+
+}  // namespace
