@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: MIT
 # Type stubs of the glyphrank module, for editors and type checkers.
 import os
-from typing import Iterable, Literal, Optional, Union
+from typing import Iterable, Iterator, Literal, Optional, Sequence, Union, overload
 
 import numpy
 import numpy.typing
@@ -26,11 +26,26 @@ class Glyph:
     @property
     def text(self) -> str: ...
 
+class Glyphs(Sequence[Glyph]):
+    """The glyphs of a page: a sequence of Glyph, with their boxes and areas as arrays."""
+
+    def __len__(self) -> int: ...
+    @overload
+    def __getitem__(self, index: int) -> Glyph: ...
+    @overload
+    def __getitem__(self, index: slice) -> list[Glyph]: ...
+    def __iter__(self) -> Iterator[Glyph]: ...
+    @property
+    def boxes(self) -> numpy.typing.NDArray[numpy.int32]:
+        """One row (x, y, width, height) a glyph."""
+    @property
+    def areas(self) -> numpy.typing.NDArray[numpy.int64]: ...
+
 def glyphs(
     page: numpy.typing.NDArray[numpy.uint8],
     min_area: int = 0,
     order: Literal["completion", "text"] = "completion",
-) -> list[Glyph]:
+) -> Glyphs:
     """The glyphs of the page's components of more than min_area pixels."""
 
 def rank(pages: Iterable[Page], k: int, min_area: int = 0) -> Optional[str]:

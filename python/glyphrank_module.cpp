@@ -78,24 +78,60 @@ ArrayImage image_of(const py::handle& object) {
     return image;
 }
 
-py::list glyphs(const py::handle& page, std::int32_t min_area, const std::string& order) {
+// The glyphs of one page as glyphs() gives them: held as the library gives them, each made a
+// Python object only when asked for, so that what runs under the interpreter's lock stays
+// small beside the labeling, which runs without it.
+struct GlyphList {
+    std::vector<glyphrank::GlyphInfo> glyphs;
+
+    std::size_t index(std::ptrdiff_t at) const {
+        const auto count = static_cast<std::ptrdiff_t>(glyphs.size());
+        if (at < 0) at += count;
+        if (at < 0 || at >= count) throw py::index_error("glyph index out of range");
+        return static_cast<std::size_t>(at);
+    }
+};
+
+GlyphList glyphs(const py::handle& page, std::int32_t min_area, const std::string& order) {
     if (order != "completion" && order != "text") {
         throw py::value_error("order is 'completion' or 'text', not '" + order + "'");
     }
     const ArrayImage image = image_of(page);
-    std::vector<glyphrank::GlyphInfo> found;
+    GlyphList list;
     glyphrank::Error error;
     {
         const py::gil_scoped_release unlocked;
         error = glyphrank::glyphs(
             image.view, min_area,
             order == "text" ? glyphrank::GlyphOrder::Text : glyphrank::GlyphOrder::Completion,
-            found);
+            list.glyphs);
     }
     if (error) raise(error);
-    py::list list;
-    for (glyphrank::GlyphInfo& glyph : found) list.append(py::cast(std::move(glyph)));
     return list;
+}
+
+// The boxes of the list as an array of rows (x, y, width, height).
+py::array_t<std::int32_t> boxes_of(const GlyphList& list) {
+    py::array_t<std::int32_t> boxes({static_cast<py::ssize_t>(list.glyphs.size()), py::ssize_t{4}});
+    auto out = boxes.mutable_unchecked<2>();
+    for (std::size_t i = 0; i < list.glyphs.size(); ++i) {
+        const glyphrank::GlyphInfo& glyph = list.glyphs[i];
+        const auto row = static_cast<py::ssize_t>(i);
+        out(row, 0) = glyph.x;
+        out(row, 1) = glyph.y;
+        out(row, 2) = glyph.width;
+        out(row, 3) = glyph.height;
+    }
+    return boxes;
+}
+
+py::array_t<std::int64_t> areas_of(const GlyphList& list) {
+    py::array_t<std::int64_t> areas(static_cast<py::ssize_t>(list.glyphs.size()));
+    auto out = areas.mutable_unchecked<1>();
+    for (std::size_t i = 0; i < list.glyphs.size(); ++i) {
+        out(static_cast<py::ssize_t>(i)) = list.glyphs[i].area;
+    }
+    return areas;
 }
 
 // Every page into the ranking, each a file name (str or os.PathLike) or an array.
@@ -171,6 +207,47 @@ PYBIND11_MODULE(glyphrank, module) {
                    ", width=" + std::to_string(glyph.width) +
                    ", height=" + std::to_string(glyph.height) +
                    ", area=" + std::to_string(glyph.area) + ")";
+        });
+
+    py::class_<GlyphList>(module, "Glyphs",
+                          "The glyphs of a page, a sequence of Glyph: len(), an index (from the\n"
+                          "end where negative), a slice (a list), iteration; and the boxes and\n"
+                          "areas of them all as numpy arrays. A Glyph taken from it keeps it.")
+        .def("__len__", [](const GlyphList& list) { return list.glyphs.size(); })
+        .def(
+            "__getitem__",
+            [](const GlyphList& list, std::ptrdiff_t at) -> const glyphrank::GlyphInfo& {
+                return list.glyphs[list.index(at)];
+            },
+            py::return_value_policy::reference_internal)
+        .def("__getitem__",
+             [](const py::object& self, const py::slice& range) {
+                 const GlyphList& list = self.cast<const GlyphList&>();
+                 py::ssize_t start = 0, stop = 0, step = 0, count = 0;
+                 if (!range.compute(static_cast<py::ssize_t>(list.glyphs.size()), &start, &stop,
+                                    &step, &count)) {
+                     throw py::error_already_set();
+                 }
+                 py::list items;
+                 for (py::ssize_t i = 0; i < count; ++i, start += step) {
+                     items.append(py::cast(&list.glyphs[static_cast<std::size_t>(start)],
+                                           py::return_value_policy::reference_internal, self));
+                 }
+                 return items;
+             })
+        .def(
+            "__iter__",
+            [](const GlyphList& list) {
+                return py::make_iterator<py::return_value_policy::reference_internal>(
+                    list.glyphs.begin(), list.glyphs.end());
+            },
+            py::keep_alive<0, 1>())
+        .def_property_readonly(
+            "boxes", &boxes_of,
+            "The boxes, an int32 array of one row (x, y, width, height) a glyph.")
+        .def_property_readonly("areas", &areas_of, "The pixel counts, an int64 array.")
+        .def("__repr__", [](const GlyphList& list) {
+            return "<" + std::to_string(list.glyphs.size()) + " glyphs>";
         });
 
     module.def("glyphs", &glyphs, py::arg("page"), py::arg("min_area") = 0,

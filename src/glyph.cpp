@@ -3,6 +3,7 @@
 #include "glyph.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cassert>
 #include <cstring>
@@ -364,10 +365,39 @@ Glyph Glyph::from_code(std::string code) {
     return glyph;
 }
 
+namespace {
+
+// The eight characters of each byte of the bits form, character i from bit i: a set bit is '0'.
+constexpr auto CHARACTERS_OF_BYTE = [] {
+    std::array<std::array<char, 8>, 256> characters{};
+    for (std::size_t byte = 0; byte < 256; ++byte) {
+        for (std::size_t i = 0; i < 8; ++i) characters[byte][i] = (byte >> i & 1) != 0 ? '0' : '1';
+    }
+    return characters;
+}();
+
+}  // namespace
+
 std::string Glyph::text() const {
-    std::string text;
+    BitText bits;
+    if (bits_of(code_, bits)) {
+        // A byte's eight characters at once, the last byte's only as far as the text goes.
+        std::string text;
+        text.reserve(bits.byte_count() * 8);
+        for (std::uint64_t at = 0; at < bits.byte_count(); ++at) {
+            text.append(CHARACTERS_OF_BYTE[bits.bytes[at]].data(), 8);
+        }
+        text.resize(bits.length);
+        return text;
+    }
+    // All '1' at first: only the stretches of '0' are written then.
+    std::string text(static_cast<std::size_t>(length()), '1');
+    char* at = text.data();
     Stretches s(*this);
-    while (s.next()) text.append(s.left, s.zeros ? '0' : '1');
+    while (s.next()) {
+        if (s.zeros) std::memset(at, '0', s.left);
+        at += s.left;
+    }
     return text;
 }
 

@@ -65,6 +65,12 @@ inline constexpr std::size_t LINE_PIECE = std::size_t{1} << 16;
 // Passes of median-of-three quickselect allowed over a range of n entries before
 // std::nth_element finishes it: a well-behaved pivot needs about log2(n) passes, while an input
 // built against the pivot shrinks the range by one entry a pass and would take n.
+// The library keeps, for a thread's next call, the working memory of an image of up to this
+// many pixels (a 600 dpi page of A3 and less): mapping the bits afresh for every page costs the
+// system's lock of the address space, which threads working at once then queue for. A larger
+// image's memory (an eighth of its size and more) is given back when its call ends.
+inline constexpr std::int64_t LIBRARY_KEPT_PIXELS = std::int64_t{1} << 26;
+
 inline int select_pass_budget(std::size_t n) {
     return 2 * static_cast<int>(std::bit_width(n)) + 4;
 }

@@ -122,6 +122,40 @@ TEST(Library, TheEdgesOfAnImage) {
     EXPECT_EQ(found[0].area, 6);
 }
 
+// A thread's calls share one image's working memory in turn: a call from within a callback,
+// while the outer call holds it, must work on memory of its own, and leave the outer's as it was.
+TEST(Library, ACallFromACallbackHasAnImageOfItsOwn) {
+    std::mt19937 random(5);
+    const auto page = [&](int width, int height) {
+        return bytes_of(test::drawn(width, height, [&](int, int) { return random() % 3 == 0; }));
+    };
+    const std::vector<std::uint8_t> outer = page(90, 70);
+    const std::vector<std::uint8_t> inner = page(40, 30);
+    const glyphrank::ImageView outer_view{outer.data(), 90, 70, 0};
+    const glyphrank::ImageView inner_view{inner.data(), 40, 30, 0};
+    std::vector<glyphrank::GlyphInfo> outer_alone;
+    std::vector<glyphrank::GlyphInfo> inner_alone;
+    ASSERT_FALSE(glyphrank::glyphs(outer_view, 0, glyphrank::GlyphOrder::Completion, outer_alone));
+    ASSERT_FALSE(glyphrank::glyphs(inner_view, 0, glyphrank::GlyphOrder::Completion, inner_alone));
+    ASSERT_GT(outer_alone.size(), 10u);
+
+    std::vector<std::string> outer_texts;
+    std::size_t inner_calls = 0;
+    ASSERT_FALSE(glyphrank::for_each_glyph(outer_view, 0, [&](const glyphrank::GlyphInfo& glyph) {
+        outer_texts.push_back(glyph.text);
+        std::vector<glyphrank::GlyphInfo> found;
+        ASSERT_FALSE(glyphrank::glyphs(inner_view, 0, glyphrank::GlyphOrder::Completion, found));
+        ASSERT_EQ(found.size(), inner_alone.size());
+        for (std::size_t i = 0; i < found.size(); ++i)
+            EXPECT_EQ(found[i].text, inner_alone[i].text);
+        ++inner_calls;
+    }));
+    EXPECT_EQ(inner_calls, outer_alone.size());
+    ASSERT_EQ(outer_texts.size(), outer_alone.size());
+    for (std::size_t i = 0; i < outer_texts.size(); ++i)
+        EXPECT_EQ(outer_texts[i], outer_alone[i].text);
+}
+
 // A ranking of files and images in memory: the command's line for every rank, a range in one
 // pass as the ranks one at a time, nothing past the last or below rank 1.
 TEST(Library, RanksAreTheCommandsAndARangeTheRanksOneAtATime) {

@@ -3,6 +3,7 @@
 # generated ones, given as files and as arrays of any strides; glyphs with their boxes; arrays
 # of the wrong kind refused clearly; many threads at once giving the same answers.
 import concurrent.futures
+import gc
 import os
 import pathlib
 import random
@@ -121,9 +122,34 @@ def test_glyphs_have_their_boxes_areas_and_texts():
     assert "area=6" in repr(by_text[2])
 
 
+def test_glyphs_are_a_sequence_with_their_boxes_and_areas_as_arrays():
+    page = numpy.full((20, 30), 255, dtype=numpy.uint8)
+    page[2:5, 3:9] = 0
+    page[10, 20] = 0
+    page[12:18, 1] = 0
+    found = glyphrank.glyphs(page)
+    items = list(found)
+    assert len(found) == len(items) == 3
+    assert [g.text for g in found[-3:]] == [g.text for g in items]
+    assert found[-1].text == items[2].text and found[0].area == items[0].area
+    assert [g.area for g in found[::2]] == [items[0].area, items[2].area]
+    with pytest.raises(IndexError):
+        found[3]
+    with pytest.raises(IndexError):
+        found[-4]
+    assert found.boxes.dtype == numpy.int32 and found.areas.dtype == numpy.int64
+    assert found.boxes.tolist() == [[g.x, g.y, g.width, g.height] for g in items]
+    assert found.areas.tolist() == [g.area for g in items]
+    assert repr(found) == "<3 glyphs>"
+    # A glyph taken from the sequence outlives the name that held it.
+    first = glyphrank.glyphs(page)[0]
+    gc.collect()
+    assert first.text == items[0].text
+
+
 def test_glyphs_of_edges_empty_and_page_sized():
-    assert glyphrank.glyphs(numpy.zeros((0, 5), dtype=numpy.uint8)) == []
-    assert glyphrank.glyphs(numpy.full((3, 3), 255, dtype=numpy.uint8)) == []
+    assert len(glyphrank.glyphs(numpy.zeros((0, 5), dtype=numpy.uint8))) == 0
+    assert list(glyphrank.glyphs(numpy.full((3, 3), 255, dtype=numpy.uint8))) == []
     row = numpy.zeros((1, 1000), dtype=numpy.uint8)
     assert [g.text for g in glyphrank.glyphs(row)] == ["0" * 1000]
     column = numpy.zeros((1000, 1), dtype=numpy.uint8)

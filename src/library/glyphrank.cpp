@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <new>
 #include <utility>
 
@@ -36,6 +37,30 @@ Error unless_out_of_memory(Work work) {
         return out_of_memory();
     }
 }
+
+// The working memory of an image (its bits, the labeling's arrays) for one call, lent by the
+// thread's spare where the thread has one. A call made while another of the same thread holds
+// the spare (from a callback) gets one of its own.
+class LentImage {
+  public:
+    LentImage() : image_(spare_ != nullptr ? std::move(spare_) : std::make_unique<ImageColor>()) {}
+    ~LentImage() {
+        if (spare_ == nullptr && image_->size() <= limits::LIBRARY_KEPT_PIXELS) {
+            spare_ = std::move(image_);
+        }
+    }
+    LentImage(const LentImage&) = delete;
+    LentImage& operator=(const LentImage&) = delete;
+
+    ImageColor& operator*() { return *image_; }
+    ImageColor* operator->() { return image_.get(); }
+
+  private:
+    std::unique_ptr<ImageColor> image_;
+    static thread_local std::unique_ptr<ImageColor> spare_;
+};
+
+thread_local std::unique_ptr<ImageColor> LentImage::spare_;
 
 // Why a view cannot be read, or no error.
 Error checked(const ImageView& image) {
@@ -98,12 +123,12 @@ Error for_each_glyph(const ImageView& view, std::int32_t min_area,
                      const std::function<void(const GlyphInfo&)>& each) {
     if (Error error = checked(view)) return error;
     return unless_out_of_memory([&] {
-        ImageColor image;
-        read_view(view, image);
+        LentImage image;
+        read_view(view, *image);
         EveryGlyph candidates([&](const Glyph& glyph, const Extent& box, std::int64_t) {
             each(info_of(glyph, box));
         });
-        image.process_image(candidates, min_area);
+        image->process_image(candidates, min_area);
         return Error{};
     });
 }
@@ -113,8 +138,8 @@ Error glyphs(const ImageView& view, std::int32_t min_area, GlyphOrder ordering,
     found.clear();
     if (Error error = checked(view)) return error;
     const Error error = unless_out_of_memory([&] {
-        ImageColor image;
-        read_view(view, image);
+        LentImage image;
+        read_view(view, *image);
         // By text: the glyphs kept as glyphs, in their compact form, until they are sorted.
         struct Held {
             Glyph glyph;
@@ -129,7 +154,7 @@ Error glyphs(const ImageView& view, std::int32_t min_area, GlyphOrder ordering,
                 held.push_back({glyph, box, seed});
             }
         });
-        image.process_image(candidates, min_area);
+        image->process_image(candidates, min_area);
         std::sort(held.begin(), held.end(), [](const Held& a, const Held& b) {
             const Glyph::Order o = order(a.glyph, b.glyph);
             if (o == Glyph::Order::Equal) return a.seed < b.seed;
@@ -153,13 +178,14 @@ struct Ranking::State {
     PlainCandidates candidates;
     bool keeps;  // deepest >= 1
     std::int32_t min_area;
-    ImageColor image;
     std::int64_t glyphs = 0;
     // The glyphs kept, sorted, once asked for; cleared by another image.
     std::vector<Glyph> sorted;
     bool sorted_now = false;
 
-    void added() {
+    // The image's glyphs into the list.
+    void add(ImageColor& image) {
+        if (keeps) image.process_image(candidates, min_area);
         glyphs += image.found().glyphs;
         sorted_now = false;
     }
@@ -187,9 +213,9 @@ Error Ranking::add_file(const std::string& path) {
         std::ifstream file(path, std::ios::in);
         const int open_error = file.is_open() ? 0 : errno != 0 ? errno : ENOENT;
         // A file that did not open is an image without pixels, as in the command.
-        state_->image.read_pgm(file);
-        if (state_->keeps) state_->image.process_image(state_->candidates, state_->min_area);
-        state_->added();
+        LentImage image;
+        image->read_pgm(file);
+        state_->add(*image);
         if (open_error == 0) return Error{};
         Error error = failure(Error::Kind::CannotRead,
                               "cannot read " + path + ": " + std::strerror(open_error));
@@ -201,9 +227,9 @@ Error Ranking::add_file(const std::string& path) {
 Error Ranking::add_image(const ImageView& view) {
     if (Error error = checked(view)) return error;
     return unless_out_of_memory([&] {
-        read_view(view, state_->image);
-        if (state_->keeps) state_->image.process_image(state_->candidates, state_->min_area);
-        state_->added();
+        LentImage image;
+        read_view(view, *image);
+        state_->add(*image);
         return Error{};
     });
 }
