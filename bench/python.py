@@ -6,6 +6,9 @@
 #     on the same files less cat of them (the command's time without the reading), at K = 100
 #     and at a K past the last glyph, where the command too builds every glyph;
 #   - glyphrank.glyphs with every glyph made a Python object and its text a str;
+#   - glyphrank.rank of the files themselves against the command, both reading them;
+#   - numpy's min of the arrays: their bytes read from memory once, the floor of any work on
+#     them (the command's bytes come through read(), in what cat takes);
 #   - a pool of THREADS threads over 96 pages (the pages four times, each a copy of its own)
 #     against one thread;
 #   - OpenCV's connectedComponentsWithStats (8-connected, on the pages with ink made the
@@ -75,6 +78,11 @@ def main():
     def run_cat():
         subprocess.run(["cat", *names], check=True, stdout=subprocess.DEVNULL)
 
+    # The floor of any work on the arrays: their bytes read from memory once.
+    def touch_arrays():
+        for page in pages:
+            page.min()
+
     def module_glyphs():
         for page in pages:
             glyphrank.glyphs(page, 4)
@@ -86,6 +94,9 @@ def main():
 
     def module_rank():
         glyphrank.rank(pages, 100, 4)
+
+    def module_rank_of_files():
+        glyphrank.rank(names, 100, 4)
 
     # Each page's glyphs counted and let go, on one thread as on many: a pool that kept them
     # all would time the memory of 96 pages of glyphs instead.
@@ -108,9 +119,11 @@ def main():
         "glyphrank command": run_command,
         f"glyphrank command, K = {every}": lambda: run_command(every),
         "cat": run_cat,
+        "numpy min of the arrays": touch_arrays,
         "glyphrank.glyphs": module_glyphs,
         "glyphrank.glyphs, every .text": module_glyph_objects,
         "glyphrank.rank": module_rank,
+        "glyphrank.rank of the files": module_rank_of_files,
         f"pool of {THREADS} threads, 96 pages": pool_of_threads,
         "one thread, 96 pages": one_thread,
     }
@@ -135,6 +148,8 @@ def main():
     print(f"command without the reading: {work:.1f} ms at K = 100, {every_work:.1f} ms at K = {every}")
     print(f"glyphrank.rank / the command at K = 100: {median['glyphrank.rank'] / work:.2f}"
           "  (goal at most 1.1)")
+    print(f"glyphrank.rank of the files / the command: "
+          f"{median['glyphrank.rank of the files'] / median['glyphrank command']:.2f}")
     print(f"glyphrank.glyphs / the command at K = {every}: "
           f"{median['glyphrank.glyphs'] / every_work:.2f}  (goal at most 1.1)")
     pool = median[f"pool of {THREADS} threads, 96 pages"]

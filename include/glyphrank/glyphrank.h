@@ -15,7 +15,9 @@
 // caller can show. What one object holds is its own: different objects may be used from
 // different threads at once; one object from one thread at a time. The memory a call holds
 // beside its image follows the components open at once and the glyphs kept, as the command's:
-// about an eighth of the image for its ink, never a copy of it.
+// about an eighth of the image for its ink, never a copy of it. A thread keeps that memory for
+// its next call where the image had 67108864 pixels or fewer (so that a thread going through
+// pages maps it once), and gives it back at its end.
 #pragma once
 
 #include <cstddef>
