@@ -44,6 +44,7 @@ void Components::start_image(const InkBits& bits) {
     }
     above_begin_ = 0;
     above_at_ = 0;
+    reached_ = 0;
     above_end_ = 0;
     spans_[0] = PAST_ROW;
     row_begin_ = 0;
@@ -168,44 +169,55 @@ void Components::join_row1(const InkBits& bits, std::size_t from, std::size_t co
 
 // A lower row holds inner runs after its column 0; they join the sets of the inner runs they
 // touch in the row above. One walk along both rows: a run of the row above that ends left of
-// a run ends left of every later one, and one that reaches a run may reach the next. A span
-// the walk passes without a run having reached it is listed: its set may be complete.
+// a run ends left of every later one, and one that reaches a run may reach the next. So the
+// spans reached so far are those before `reached`, and a span the walk passes at or past it
+// was reached by no run: it is listed as it is passed, its set may be complete.
 template <bool shared>
 void Components::join_with_row_above(const InkBits& bits, std::int32_t y, std::size_t from,
                                      std::size_t count) {
     Span* spans = spans_.data();
     Span* above = spans + above_at_;  // the first span above that may reach the run
+    Span* reached = spans + reached_;
     Span* span = spans + row_begin_ + span_count_;
     Span* limit = spans + write_limit_;
+    LabelSlot* slots = slots_.data();
+    const RowRun* const runs = runs_.data();
     for (std::size_t i = from; i < count; ++i) {
-        const std::int32_t first = runs_[i].first;
-        const std::int32_t stop = runs_[i].end;
-        while (above->end < first) ++above;
+        const std::int32_t first = runs[i].first;
+        const std::int32_t stop = runs[i].end;
+        for (; above->end < first; ++above) {
+            if (above >= reached) push_unreached(above->id);
+        }
         std::int32_t id;
         if (above->first > stop) {
             // Nothing above reaches it, and no head can but at column 1: with no ink below,
             // it is a component of its own, complete.
             if (first > 1 && !ink_below(bits, y, first, stop)) {
-                hand_out_run(y, runs_[i], false);
+                hand_out_run(y, runs[i], false);
                 continue;
             }
             id = new_set(first, y, stop, NONE);
+            slots = slots_.data();
         } else {
             // Mostly the span above names its set still and the next one does not reach.
-            id = above->id & ~REACHED;
-            above->id = id | REACHED;
-            if (slots_[static_cast<std::size_t>(id)].set.up >= 0 || (above + 1)->first <= stop) {
+            assert(above + 1 >= reached);  // a run reaches no span before the last one reached
+            id = above->id;
+            reached = above + 1;
+            if (slots[id].set.up >= 0 || (above + 1)->first <= stop) {
                 id = join_reached(above, stop);
+                reached = spans + reached_;
             }
-            add_run(set(id), y, first, stop);
+            add_run(slots[id].set, y, first, stop);
         }
         if (shared && span == limit) {  // among the spans above: only where the walk has passed
             span_count_ = static_cast<std::size_t>(span - spans) - row_begin_;
             above_at_ = static_cast<std::size_t>(above - spans);
+            reached_ = static_cast<std::size_t>(reached - spans);
             write_into_above();
             spans = spans_.data();
             span = spans + row_begin_ + span_count_;
             above = spans + above_at_;
+            reached = spans + reached_;
             limit = spans + write_limit_;
         }
         *span++ = {first, stop, id};
@@ -213,6 +225,7 @@ void Components::join_with_row_above(const InkBits& bits, std::int32_t y, std::s
     // Less the runs complete at once.
     span_count_ = static_cast<std::size_t>(span - spans) - row_begin_;
     above_at_ = static_cast<std::size_t>(above - spans);
+    reached_ = static_cast<std::size_t>(reached - spans);
 }
 
 // What the row completes, in this order: the heads' touches of the row's inner sets first, so
@@ -253,13 +266,10 @@ void Components::apply_touches() {
 
 // The sets of the spans above that no run reached: those that no run of this row continued
 // through another span are complete. Every open inner set has a span in the row above: the
-// runs of its last row.
+// runs of its last row. The walk listed those it passed; the rest lie after its place.
 void Components::complete_unreached(std::int32_t y) {
-    // Those the row's spans have taken the place of were listed as they were.
-    const std::size_t written = row_begin_ == 0 ? span_count_ : 0;
-    const Span* const end = spans_.data() + above_end_;
-    for (const Span* span = spans_.data() + std::max(above_begin_, written); span != end; ++span) {
-        if ((span->id & REACHED) == 0) push_unreached(span->id);
+    for (std::size_t at = std::max(above_at_, reached_); at < above_end_; ++at) {
+        push_unreached(spans_[at].id);
     }
     complete_listed_sets(y - 1);
 }
@@ -331,6 +341,7 @@ void Components::end_image() {
 void Components::start_row_spans(std::size_t runs, bool whole_row) {
     span_count_ = 0;
     above_at_ = above_begin_;
+    reached_ = above_begin_;
     shared_ = false;
     const std::size_t waiting = above_end_ + 1 - above_begin_;  // and the PAST_ROW
     const std::size_t wanted = runs + 1;
@@ -372,9 +383,8 @@ void Components::write_into_above() {
         make_room();
         return;
     }
-    // Row 1 passes the heads of row 0, which it seals as it passes them.
-    const std::int32_t id = spans_[at].id;
-    if (row_ > 1 && (id & REACHED) == 0) push_unreached(id);
+    // The walk has listed the span there already where no run reached it; row 1 seals the
+    // heads of row 0 as it passes them.
     write_limit_ = at + 1;
 }
 
@@ -395,6 +405,7 @@ void Components::move_above(std::size_t to) {
         std::memmove(spans_.data() + to, spans_.data() + above_begin_, waiting * sizeof(Span));
     }
     above_at_ = to + (above_at_ - above_begin_);
+    reached_ = to + (std::max(reached_, above_begin_) - above_begin_);
     above_begin_ = to;
     above_end_ = to + waiting - 1;
 }
@@ -409,6 +420,7 @@ void Components::end_row_spans() {
     above_begin_ = row_begin_;
     above_end_ = row_begin_ + span_count_;
     above_at_ = above_begin_;
+    reached_ = above_begin_;
     assert(above_end_ < spans_.size());
     spans_[above_end_] = PAST_ROW;
     span_count_ = 0;
@@ -486,13 +498,11 @@ std::int32_t Components::find(std::int32_t id) {
 }
 
 // The set of everything the spans from reach on reach before stop.
+// The spans reached are those before reached_ then.
 std::int32_t Components::join_reached(Span* reach, std::int32_t stop) {
-    std::int32_t root = find(reach->id & ~REACHED);
-    for (++reach; reach->first <= stop; ++reach) {
-        const std::int32_t id = reach->id & ~REACHED;
-        reach->id = id | REACHED;
-        root = join(root, find(id));
-    }
+    std::int32_t root = find(reach->id);
+    for (++reach; reach->first <= stop; ++reach) root = join(root, find(reach->id));
+    reached_ = static_cast<std::size_t>(reach - spans_.data());
     return root;
 }
 

@@ -38,8 +38,8 @@
 //  - the spans of the row above not yet passed and those of the current row written so far
 //    lie in columns that do not overlap, a pixel apart at least: both rows share one buffer of
 //    at most W / 2 + 4 spans (6 bytes a column), or of a step where the two rows fit in it
-//    side by side, and the ids of spans above that no run reached, kept until the row ends
-//    where the row was written over them, are fewer than W / 2 (2 bytes a column);
+//    side by side, and the ids of spans above that the walk passed with no run reaching
+//    them, kept until the row ends, are fewer than W / 2 (2 bytes a column);
 //  - the open inner sets are fewer than W / 2 + 1: each holds a run of the row above or a new
 //    run of the current row that touches none of them, and those runs are a pixel apart; the
 //    ids joined into others in a row are freed when it ends, as no span names them then;
@@ -236,8 +236,6 @@ class Components {
     };
     // After a row's spans: it stops both tests of the walk, as no run reaches its columns.
     static constexpr Span PAST_ROW = {INT32_MAX, INT32_MAX, NONE};
-    // Set in a span's id once a run of the next row has reached it.
-    static constexpr std::int32_t REACHED = INT32_MIN;
 
     // A head of column 0 that reaches an inner run of the current row, by the run's span.
     struct Touch {
@@ -325,6 +323,7 @@ class Components {
     PageArray<Span> spans_;              // as many as it can hold
     std::size_t above_begin_ = 0;        // the row above's spans
     std::size_t above_at_ = 0;           // the walk's place among them
+    std::size_t reached_ = 0;            // the spans before it were reached by a run
     std::size_t above_end_ = 0;          // their PAST_ROW
     std::size_t row_begin_ = 0;          // the current row's spans
     std::size_t span_count_ = 0;         // how many it has

@@ -113,6 +113,47 @@ TEST(Components, AddUpToTheInkAndAreTheModelsOnGeneratedPages) {
     }
 }
 
+// Rows so wide and so full of runs that a row's spans and those of the row above do not fit
+// side by side in the span buffer: the row is written over the spans above that the walk has
+// passed, and where it catches up with the walk, those not passed move. Rows of few runs among
+// rows of many leave spans above that no run reaches, passed and written over, whose sets are
+// complete; runs that reach two spans at once leave the walk's place behind what was reached.
+TEST(Components, RowsThatShareTheSpanBufferAreTheModels) {
+    const int width = 240000;  // past what two rows of a page can need side by side
+    using Rule = bool (*)(int x);
+    const Rule rules[] = {
+        [](int x) { return x % 2 == 0; },  // a run every other column
+        [](int x) { return x % 2 == 1; },  // the same, shifted by one
+        [](int x) { return x % 8 == 0; },  // few runs: most spans unreached
+        [](int x) { return x < 90000 ? x % 8 == 0 : x % 2 == 1; },   // few, then many
+        [](int x) { return x < 150000 ? x % 2 == 0 : x % 16 < 3; },  // many, then runs of three
+        [](int x) { return x % 4 != 3; },                            // runs of three reaching two
+        [](int x) { return x > 120000 && x % 2 == 0; },              // half a row of nothing above
+        [](int) { return false; },
+    };
+    std::mt19937 random(23);
+    for (int round = 0; round < 12; ++round) {
+        const int height = 8;
+        std::vector<int> chosen;
+        for (int y = 0; y < height; ++y) {
+            chosen.push_back(static_cast<int>(random() % std::size(rules)));
+        }
+        const std::string raster =
+            test::drawn(width, height, [&](int x, int y) { return rules[chosen[y]](x); });
+        std::string trace = "rules";
+        for (const int rule : chosen) trace.append(" ").append(std::to_string(rule));
+        SCOPED_TRACE(trace);
+        const std::string file = test::pgm(width, height, raster);
+        std::int64_t labeled_ink = 0;
+        std::int64_t model_ink = 0;
+        const std::vector<Found> labeled = by_labeling(file, labeled_ink);
+        const std::vector<Found> expected = by_model(file, model_ink);
+        ASSERT_EQ(labeled_ink, model_ink) << "the areas add up to the ink";
+        ASSERT_EQ(labeled.size(), expected.size());
+        ASSERT_TRUE(labeled == expected);
+    }
+}
+
 // Literal pages aimed at one edge rule each, as (box, area) of every component.
 TEST(Components, KeepTheEdgeRules) {
     struct Case {
