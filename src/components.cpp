@@ -181,10 +181,11 @@ void Components::join_with_row_above(const InkBits& bits, std::int32_t y, std::s
     Span* span = spans + row_begin_ + span_count_;
     Span* limit = spans + write_limit_;
     LabelSlot* slots = slots_.data();
-    const RowRun* const runs = runs_.data();
-    for (std::size_t i = from; i < count; ++i) {
-        const std::int32_t first = runs[i].first;
-        const std::int32_t stop = runs[i].end;
+    // The runs by a pointer of their own: every register counts in this loop.
+    const RowRun* const runs_end = runs_.data() + count;
+    for (const RowRun* run = runs_.data() + from; run != runs_end; ++run) {
+        const std::int32_t first = run->first;
+        const std::int32_t stop = run->end;
         for (; above->end < first; ++above) {
             if (above >= reached) push_unreached(above->id);
         }
@@ -193,7 +194,7 @@ void Components::join_with_row_above(const InkBits& bits, std::int32_t y, std::s
             // Nothing above reaches it, and no head can but at column 1: with no ink below,
             // it is a component of its own, complete.
             if (first > 1 && !ink_below(bits, y, first, stop)) {
-                hand_out_run(y, runs[i], false);
+                hand_out_run(y, *run, false);
                 continue;
             }
             id = new_set(first, y, stop, NONE);
