@@ -159,9 +159,11 @@ TEST(ScanTargets, FindTheRunsOfABitLoop) {
             const std::size_t count = 1 + random() % 40;
             const auto held = static_cast<std::int32_t>(64 * count - random() % 64);
             std::vector<std::uint64_t> words(count);
-            const int density = static_cast<int>(random() % 6);
+            // One kind for all words, or (6) a kind a word: blank words among whole ones, where
+            // runs end at a word's start.
+            const int density = static_cast<int>(random() % 7);
             for (std::uint64_t& word : words) {
-                switch (density) {
+                switch (density == 6 ? static_cast<int>(random() % 6) : density) {
                     case 0:
                         word = 0;
                         break;

@@ -26,6 +26,9 @@ struct Avx512Ops {
     using V = __m512i;
     using H = __m128i;
     [[GLYPHRANK_AVX512]] static V loadu(const void* at) { return _mm512_loadu_si512(at); }
+    [[GLYPHRANK_AVX512]] static V maskz_loadu_epi64(std::uint8_t lanes, const void* at) {
+        return _mm512_maskz_loadu_epi64(lanes, at);
+    }
     [[GLYPHRANK_AVX512]] static void storeu(void* at, V v) { _mm512_storeu_si512(at, v); }
     [[GLYPHRANK_AVX512]] static V setzero() { return _mm512_setzero_si512(); }
     [[GLYPHRANK_AVX512]] static V set1_epi32(std::int32_t value) {
@@ -33,6 +36,9 @@ struct Avx512Ops {
     }
     [[GLYPHRANK_AVX512]] static std::uint64_t cmpeq_epi8_mask(V a, V b) {
         return _mm512_cmpeq_epi8_mask(a, b);
+    }
+    [[GLYPHRANK_AVX512]] static std::uint32_t test_epi64_mask(V a, V b) {
+        return _mm512_test_epi64_mask(a, b);
     }
     [[GLYPHRANK_AVX512]] static V maskz_compress_epi8(std::uint64_t mask, V v) {
         return _mm512_maskz_compress_epi8(mask, v);

@@ -4,8 +4,9 @@
 // own instructions in avx512.cpp, plain C++ twins of them in avx512_twin.cpp, so that the same
 // logic is tested on any processor and only the choice of instructions is left to one that has
 // them. Ops gives the types V (512 bits) and H (128 bits) and, as the intrinsics of the same
-// names do: loadu, storeu, setzero, set1_epi32, cmpeq_epi8_mask, maskz_compress_epi8,
-// add_epi32, cvtepu8_epi32, castsi512_si128 and extracti32x4_epi32<N>.
+// names do: loadu, maskz_loadu_epi64, storeu, setzero, set1_epi32, cmpeq_epi8_mask,
+// test_epi64_mask, maskz_compress_epi8, add_epi32, cvtepu8_epi32, castsi512_si128 and
+// extracti32x4_epi32<N>.
 //
 // Bytes to bits: one comparison of 64 bytes with 0 gives their ink as a word.
 //
@@ -16,6 +17,8 @@
 // 0..63 under the changes as a mask, are widened 16 at a time to 32 bits, offset by the word's
 // first column and stored: no branch per run, and no pass for the starts apart from the ends.
 // A store writes 16 places, some perhaps past those of the word, which later ones overwrite.
+// The words are tested eight at once, and only those with ink visited: a blank word after a
+// run that reaches its start gives the run's end from the word before.
 //
 // A unit that includes this defines GLYPHRANK_AVX512_KERNEL first: the attributes that build
 // the kernels for its processor (the AVX-512 target's, or none for the twin). So that each unit
@@ -26,6 +29,7 @@
 #error "define GLYPHRANK_AVX512_KERNEL before including scan/avx512_kernel.h"
 #endif
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -65,29 +69,53 @@ struct Avx512Kernels {
         const V numbers = Ops::loadu(NUMBERS);
         std::size_t places = 0;   // 32-bit places stored: two a run, one for a run still open
         std::uint64_t carry = 0;  // 1 when the bit before the word is ink
-        for (std::size_t i = first; i < last; ++i) {
-            std::uint64_t ink = words[i];
-            if constexpr (dropping) ink &= i == first ? ~drop : ~std::uint64_t{0};
-            const std::uint64_t changes = ink ^ (ink << 1 | carry);
-            carry = ink >> 63;
-            if (changes == 0) continue;  // blank, or inside a run
-            // A word changes 64 times at most; a store of 16 may reach 15 places past them.
-            // Doubled, but never past what the words can hold, two places a run: the stores of
-            // a word end within 64 places of its first, 64 a word.
-            if (2 * runs.size() < places + 80) {
-                scan::grow_runs(runs,
-                                std::min(std::max<std::size_t>(2 * runs.size(), places / 2 + 128),
-                                         32 * (last - first)));
+        for (std::size_t group = first; group < last; group += 8) {
+            // Eight words tested at once: only those with ink are visited.
+            const std::size_t in_group = std::min<std::size_t>(8, last - group);
+            const auto lanes = static_cast<std::uint8_t>((1u << in_group) - 1);
+            const V eight = Ops::maskz_loadu_epi64(lanes, words + group);
+            for (std::uint32_t inked = Ops::test_epi64_mask(eight, eight); inked != 0;
+                 inked &= inked - 1) {
+                const std::size_t i = group + static_cast<std::size_t>(std::countr_zero(inked));
+                std::uint64_t ink = words[i];
+                if constexpr (dropping) ink &= i == first ? ~drop : ~std::uint64_t{0};
+                const std::uint64_t changes = ink ^ (ink << 1 | carry);
+                carry = ink >> 63;
+                if (changes != 0) {  // else inside a run
+                    // A word changes 64 times at most; a store of 16 may reach 15 places past them,
+                    // and a run that ends where the next word, blank, starts adds one. Doubled, but
+                    // never past what the words can hold, two places a run: the stores of a word
+                    // end within 64 places of its first, 64 a word, and that end is the next
+                    // word's.
+                    if (2 * runs.size() < places + 80) {
+                        scan::grow_runs(
+                            runs, std::min(std::max<std::size_t>(2 * runs.size(), places / 2 + 128),
+                                           32 * (last - first)));
+                    }
+                    std::int32_t* const out = reinterpret_cast<std::int32_t*>(runs.data()) + places;
+                    const V at = Ops::maskz_compress_epi8(changes, numbers);
+                    const V base = Ops::set1_epi32(static_cast<std::int32_t>(64 * i));
+                    const int count = std::popcount(changes);
+                    store_places(out, Ops::castsi512_si128(at), base);
+                    if (count > 16) {
+                        store_places(out + 16, Ops::template extracti32x4_epi32<1>(at), base);
+                    }
+                    if (count > 32) {
+                        store_places(out + 32, Ops::template extracti32x4_epi32<2>(at), base);
+                    }
+                    if (count > 48) {
+                        store_places(out + 48, Ops::template extracti32x4_epi32<3>(at), base);
+                    }
+                    places += static_cast<std::size_t>(count);
+                }
+                // A run to the word's last pixel ends where the next word starts, if that word
+                // is blank: it is not visited.
+                if (carry != 0 && i + 1 < last && words[i + 1] == 0) {
+                    reinterpret_cast<std::int32_t*>(runs.data())[places++] =
+                        static_cast<std::int32_t>(64 * (i + 1));
+                    carry = 0;
+                }
             }
-            std::int32_t* const out = reinterpret_cast<std::int32_t*>(runs.data()) + places;
-            const V at = Ops::maskz_compress_epi8(changes, numbers);
-            const V base = Ops::set1_epi32(static_cast<std::int32_t>(64 * i));
-            const int count = std::popcount(changes);
-            store_places(out, Ops::castsi512_si128(at), base);
-            if (count > 16) store_places(out + 16, Ops::template extracti32x4_epi32<1>(at), base);
-            if (count > 32) store_places(out + 32, Ops::template extracti32x4_epi32<2>(at), base);
-            if (count > 48) store_places(out + 48, Ops::template extracti32x4_epi32<3>(at), base);
-            places += static_cast<std::size_t>(count);
         }
         const std::size_t found = (places + 1) / 2;
         open = carry != 0 && std::int64_t{64} * static_cast<std::int64_t>(last) < width;

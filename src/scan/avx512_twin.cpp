@@ -42,6 +42,15 @@ struct TwinOps {
         for (int i = 0; i < 64; ++i) v.set_byte(i, bytes[i]);
         return v;
     }
+    // The 64-bit lanes that the mask selects, their bytes as they lie; zero elsewhere.
+    static V maskz_loadu_epi64(std::uint8_t lanes, const void* at) {
+        V v{};
+        const auto* bytes = static_cast<const std::uint8_t*>(at);
+        for (int i = 0; i < 64; ++i) {
+            if ((lanes >> (i / 8) & 1) != 0) v.set_byte(i, bytes[i]);
+        }
+        return v;
+    }
     static void storeu(void* at, const V& v) { std::memcpy(at, v.lane.data(), sizeof v.lane); }
     static V setzero() { return V{}; }
     static V set1_epi32(std::int32_t value) {
@@ -53,6 +62,14 @@ struct TwinOps {
         std::uint64_t mask = 0;
         for (int i = 0; i < 64; ++i) {
             if (a.byte(i) == b.byte(i)) mask |= std::uint64_t{1} << i;
+        }
+        return mask;
+    }
+    // Bit k set where the 64-bit lanes k of a and b share a set bit.
+    static std::uint32_t test_epi64_mask(const V& a, const V& b) {
+        std::uint32_t mask = 0;
+        for (int i = 0; i < 64; ++i) {
+            if ((a.byte(i) & b.byte(i)) != 0) mask |= 1u << (i / 8);
         }
         return mask;
     }
