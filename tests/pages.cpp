@@ -30,4 +30,8 @@ std::string dots(int width, int height) {
     return drawn(width, height, [](int x, int y) { return x % 2 == 0 && y % 2 == 0; });
 }
 
+std::vector<std::uint8_t> bytes_of(const std::string& raster) {
+    return {raster.begin(), raster.end()};
+}
+
 }  // namespace test

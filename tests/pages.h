@@ -5,8 +5,10 @@
 // again are here once.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace test {
 
@@ -19,5 +21,8 @@ std::string checkerboard(int width, int height);
 std::string stripes(int width, int height);
 // Isolated dots, x and y even: the most components a page holds.
 std::string dots(int width, int height);
+
+// A raster's bytes as an image in memory holds them.
+std::vector<std::uint8_t> bytes_of(const std::string& raster);
 
 }  // namespace test
