@@ -14,21 +14,16 @@ here=$(realpath "$(dirname "$0")")
 top=$(realpath "$here/..")
 build="$top/build/bench-mpi"
 runs=${RUNS:-5}
-export OMPI_ALLOW_RUN_AS_ROOT=1 OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1
-for variable in $(compgen -e); do
-    case "$variable" in OMPI_MCA_* | HWLOC_*) unset "$variable" ;; esac
-done
-cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DGLYPHRANK_BENCH=ON -DGLYPHRANK_MPI=ON \
-    -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$build" -j "$(nproc)" >/dev/null
+# shellcheck source=bench/mpi-common.sh
+source "$here/mpi-common.sh"
+plain_open_mpi
+build_mpi_tools "$top" "$build"
 out="$here/out/large"
 mkdir -p "$out"
 [ -f "$out/boards1500/list.txt" ] || "$here/boards.py" 1500 40 "$out/boards1500"
 [ -f "$out/boards6000/list.txt" ] || "$here/boards.py" 6000 16 "$out/boards6000"
 mpi="$build/glyphrank-mpi"
 cores=$(nproc)
-# shellcheck source=bench/medians.sh
-source "$here/medians.sh"
 
 # shellcheck disable=SC2016  # expanded by the shell of each process
 peaks() {  # peaks N ARGS...: each process's peak resident memory, in MiB

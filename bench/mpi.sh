@@ -25,15 +25,10 @@ top=$(realpath "$here/..")
 build="$top/build/bench-mpi"
 runs=${RUNS:-5}
 copies=${COPIES:-200}
-export OMPI_ALLOW_RUN_AS_ROOT=1 OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1
-# What a user runs: Open MPI and hwloc as installed.
-for variable in $(compgen -e); do
-    case "$variable" in OMPI_MCA_* | HWLOC_*) unset "$variable" ;; esac
-done
-
-cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DGLYPHRANK_BENCH=ON -DGLYPHRANK_MPI=ON \
-    -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$build" -j "$(nproc)" >/dev/null
+# shellcheck source=bench/mpi-common.sh
+source "$here/mpi-common.sh"
+plain_open_mpi
+build_mpi_tools "$top" "$build"
 "$here/make-corpus.sh" "$build/bench"
 out="$here/out"
 mkdir -p "$out"
@@ -45,8 +40,6 @@ split -n l/8 -d "$list" "$out/split8."
 one="$out/one.txt"
 head -1 "$list" >"$one"
 
-# shellcheck source=bench/medians.sh
-source "$here/medians.sh"
 
 cores=$(nproc)
 counts=()

@@ -29,24 +29,12 @@ import numpy
 
 import glyphrank
 
+# The example's reader of raw PGM pages, with numpy alone.
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "examples"))
+from glyphs import read_pgm  # noqa: E402
+
 ROUNDS = int(os.environ.get("ROUNDS", "15"))
 THREADS = int(os.environ.get("THREADS", "8"))
-
-
-def read_pgm(path):
-    """A raw PGM (P5) page of one byte a pixel, its header without comments."""
-    data = pathlib.Path(path).read_bytes()
-    words, at = [], 0
-    while len(words) < 4:
-        while data[at : at + 1].isspace():
-            at += 1
-        start = at
-        while not data[at : at + 1].isspace():
-            at += 1
-        words.append(data[start:at])
-    width, height = int(words[1]), int(words[2])
-    raster = numpy.frombuffer(data, dtype=numpy.uint8, count=width * height, offset=at + 1)
-    return raster.reshape(height, width).copy()
 
 
 def seconds(work):

@@ -27,13 +27,18 @@ def read_pgm(path):
     return numpy.frombuffer(data, dtype=numpy.uint8, count=width * height, offset=at + 1).reshape(height, width)
 
 
-page_name = sys.argv[1] if len(sys.argv) > 1 else pathlib.Path(__file__).with_name("letter.pgm")
-grey = read_pgm(page_name)
-# Ink is the value 0: a grey scan thresholded at half its range first.
-page = numpy.where(grey < 128, 0, 255).astype(numpy.uint8)
+def main():
+    page_name = sys.argv[1] if len(sys.argv) > 1 else pathlib.Path(__file__).with_name("letter.pgm")
+    grey = read_pgm(page_name)
+    # Ink is the value 0: a grey scan thresholded at half its range first.
+    page = numpy.where(grey < 128, 0, 255).astype(numpy.uint8)
 
-for k in (1, 10, 100):
-    print(f"rank {k}: {glyphrank.rank([page], k, 4)}")
-largest = sorted(glyphrank.glyphs(page, 4), key=lambda g: g.area, reverse=True)[:3]
-for glyph in largest:
-    print(f"{glyph.width} x {glyph.height} at ({glyph.x}, {glyph.y}): {glyph.area} pixels")
+    for k in (1, 10, 100):
+        print(f"rank {k}: {glyphrank.rank([page], k, 4)}")
+    largest = sorted(glyphrank.glyphs(page, 4), key=lambda g: g.area, reverse=True)[:3]
+    for glyph in largest:
+        print(f"{glyph.width} x {glyph.height} at ({glyph.x}, {glyph.y}): {glyph.area} pixels")
+
+
+if __name__ == "__main__":
+    main()

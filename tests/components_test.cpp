@@ -68,6 +68,17 @@ std::vector<Found> by_model(const std::string& file, std::int64_t& ink) {
     return found;
 }
 
+// The areas of all components add up to the ink, and the components are the model's.
+void expect_the_models(const std::string& file) {
+    std::int64_t labeled_ink = 0;
+    std::int64_t model_ink = 0;
+    const std::vector<Found> labeled = by_labeling(file, labeled_ink);
+    const std::vector<Found> expected = by_model(file, model_ink);
+    ASSERT_EQ(labeled_ink, model_ink) << "the areas add up to the ink";
+    ASSERT_EQ(labeled.size(), expected.size());
+    ASSERT_TRUE(labeled == expected);  // no megabyte-long diff on failure
+}
+
 TEST(Components, AddUpToTheInkAndAreTheModelsOnGeneratedPages) {
     std::mt19937 random(41);
     struct Kind {
@@ -103,13 +114,7 @@ TEST(Components, AddUpToTheInkAndAreTheModelsOnGeneratedPages) {
         if (random() % 8 == 0) file.resize(file.size() - random() % (raster.size() + 1));
         SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height) + ", round " +
                      std::to_string(round));
-        std::int64_t labeled_ink = 0;
-        std::int64_t model_ink = 0;
-        const std::vector<Found> labeled = by_labeling(file, labeled_ink);
-        const std::vector<Found> expected = by_model(file, model_ink);
-        ASSERT_EQ(labeled_ink, model_ink) << "the areas add up to the ink";
-        ASSERT_EQ(labeled.size(), expected.size());
-        ASSERT_TRUE(labeled == expected);  // no megabyte-long diff on failure
+        ASSERT_NO_FATAL_FAILURE(expect_the_models(file));
     }
 }
 
@@ -144,13 +149,7 @@ TEST(Components, RowsThatShareTheSpanBufferAreTheModels) {
         for (const int rule : chosen) trace.append(" ").append(std::to_string(rule));
         SCOPED_TRACE(trace);
         const std::string file = test::pgm(width, height, raster);
-        std::int64_t labeled_ink = 0;
-        std::int64_t model_ink = 0;
-        const std::vector<Found> labeled = by_labeling(file, labeled_ink);
-        const std::vector<Found> expected = by_model(file, model_ink);
-        ASSERT_EQ(labeled_ink, model_ink) << "the areas add up to the ink";
-        ASSERT_EQ(labeled.size(), expected.size());
-        ASSERT_TRUE(labeled == expected);
+        ASSERT_NO_FATAL_FAILURE(expect_the_models(file));
     }
 }
 

@@ -8,6 +8,7 @@ import os
 import pathlib
 import random
 import subprocess
+import sys
 import tempfile
 
 import numpy
@@ -18,20 +19,9 @@ import glyphrank
 EXAMPLES = pathlib.Path(os.environ.get("GLYPHRANK_EXAMPLES", pathlib.Path(__file__).parents[2] / "examples"))
 COMMAND = os.environ.get("GLYPHRANK_BINARY", "glyphrank")
 
-
-def read_pgm(path):
-    """A raw PGM as an array, read plainly: its four header words, then the raster."""
-    data = pathlib.Path(path).read_bytes()
-    words, at = [], 0
-    while len(words) < 4:
-        while data[at : at + 1].isspace():
-            at += 1
-        start = at
-        while not data[at : at + 1].isspace():
-            at += 1
-        words.append(data[start:at])
-    width, height = int(words[1]), int(words[2])
-    return numpy.frombuffer(data[at + 1 : at + 1 + width * height], dtype=numpy.uint8).reshape(height, width)
+# The example's reader of raw PGM pages, with numpy alone: the test reads its pages as it does.
+sys.path.insert(0, str(EXAMPLES))
+from glyphs import read_pgm  # noqa: E402
 
 
 def write_pgm(path, page):
