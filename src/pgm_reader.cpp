@@ -103,9 +103,10 @@ void PgmReader::read_rows(std::int32_t width, std::int32_t height,
     // nothing past the caller's row is read.
     const std::int32_t whole = width - width % SCAN_BLOCK;
     alignas(SCAN_BLOCK) std::uint8_t tail[2 * SCAN_BLOCK] = {};
+    // The size is known, unlike a file's, which may end early: the bits' room at once.
+    bits.reserve_bytes(std::int64_t{width} * height);
     for (std::int32_t y = 0; y < height; ++y) {
         const std::uint8_t* const bytes = row(y);
-        bits.reserve_bytes(width);
         BitSink sink = bits.sink();
         if (whole > 0) target.bytes_to_bits(sink, bytes, whole);
         if (whole < width) {
