@@ -5,8 +5,10 @@
 // the model's, calls from within a callback, errors as values. What needs the built programs
 // is in library_programs_test.cpp.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -151,6 +153,34 @@ TEST(Library, ACallFromACallbackHasAnImageOfItsOwn) {
     ASSERT_EQ(outer_texts.size(), outer_alone.size());
     for (std::size_t i = 0; i < outer_texts.size(); ++i)
         EXPECT_EQ(outer_texts[i], outer_alone[i].text);
+}
+
+// The address space the process has mapped, in bytes.
+long long mapped_bytes() {
+    std::ifstream statm("/proc/self/statm");
+    long long pages = 0;
+    statm >> pages;
+    return pages * sysconf(_SC_PAGESIZE);
+}
+
+// A thread keeps the working memory of its last image for its next call only where the image
+// is of LIBRARY_KEPT_PIXELS or fewer: a larger one's, its bits at least an eighth of its
+// size, is given back when the call ends.
+TEST(Library, TheMemoryOfALargeImageIsGivenBack) {
+    const int width = 9000;
+    const int height = 8000;  // 72,000,000 pixels, past what a thread keeps
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * height, 255);
+    pixels[12345] = 0;
+    std::vector<glyphrank::GlyphInfo> found;
+    // A small image first, whose memory the thread keeps, so that only the large one's counts.
+    ASSERT_FALSE(glyphrank::glyphs({pixels.data(), 64, 64, width}, 0,
+                                   glyphrank::GlyphOrder::Completion, found));
+    const long long before = mapped_bytes();
+    ASSERT_FALSE(glyphrank::glyphs({pixels.data(), width, height, 0}, 0,
+                                   glyphrank::GlyphOrder::Completion, found));
+    ASSERT_EQ(found.size(), 1u);
+    // The bits alone are 9 MB.
+    EXPECT_LT(mapped_bytes() - before, 2 << 20);
 }
 
 TEST(Library, ViewsThatCannotBeReadAreErrors) {
