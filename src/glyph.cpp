@@ -382,10 +382,10 @@ std::string Glyph::text() const {
     BitText bits;
     if (bits_of(code_, bits)) {
         // A byte's eight characters at once, the last byte's only as far as the text goes.
-        std::string text;
-        text.reserve(bits.byte_count() * 8);
-        for (std::uint64_t at = 0; at < bits.byte_count(); ++at) {
-            text.append(CHARACTERS_OF_BYTE[bits.bytes[at]].data(), 8);
+        std::string text(bits.byte_count() * 8, '1');
+        char* to = text.data();
+        for (std::uint64_t at = 0; at < bits.byte_count(); ++at, to += 8) {
+            std::memcpy(to, CHARACTERS_OF_BYTE[bits.bytes[at]].data(), 8);
         }
         text.resize(bits.length);
         return text;
