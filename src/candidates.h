@@ -7,6 +7,7 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <utility>
 
 #include "components.h"
@@ -16,16 +17,30 @@
 // While ranked(), only a glyph before bound() can still be the answer, and the bound changes
 // only when cuts() does. keeps_equal(seed) says whether a glyph equal to the bound is still
 // kept from the component whose first pixel is seed; add takes a glyph with its component's
-// box and first pixel.
+// box and first pixel, or add_text its text where the list wants texts, not glyphs.
 template <class List>
-concept CandidateList = requires(List& list, const List& view, Glyph glyph, const Extent& box,
-                                 std::int64_t seed) {
+concept TakesGlyphs = requires(List& list, Glyph glyph, const Extent& box, std::int64_t seed) {
+    list.add(std::move(glyph), box, seed);
+};
+
+template <class List>
+concept TakesTexts = requires(List& list, std::string text, const Extent& box, std::int64_t seed) {
+    list.add_text(std::move(text), box, seed);
+};
+
+template <class List>
+concept BoundList = requires(const List& view, std::int64_t seed) {
     { view.ranked() } -> std::same_as<bool>;
     { view.bound() } -> std::convertible_to<const Glyph&>;
     { view.cuts() } -> std::same_as<std::size_t>;
     { view.keeps_equal(seed) } -> std::same_as<bool>;
-    list.add(std::move(glyph), box, seed);
 };
+
+template <class List>
+concept TakesGlyphsOrTexts = TakesGlyphs<List> || TakesTexts<List>;
+
+template <class List>
+concept CandidateList = BoundList<List> && TakesGlyphsOrTexts<List>;
 
 // A Shortlist of plain glyphs as process_image's list: it keeps nothing of where a glyph came
 // from, and a glyph equal to the bound is never kept, as equal glyphs are one.

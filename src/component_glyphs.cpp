@@ -28,6 +28,28 @@ Glyph ComponentGlyphs::glyph_of(const CompleteComponent& component, Pixels pixel
     return {};
 }
 
+std::string ComponentGlyphs::text_of(const CompleteComponent& component, Pixels pixels) {
+    const Extent& box = component.box;
+    if (pixels == Pixels::Solid) return std::string(static_cast<std::size_t>(box.area), '0');
+    if (pixels != Pixels::SmallSet) return glyph_of(component, pixels).text();
+    const auto columns = static_cast<std::size_t>(box.columns());
+    const std::size_t bytes = (columns + 7) / 8;
+    const auto length = static_cast<std::size_t>(box.box_area());
+    // A row is written a byte's eight characters at a time, past its end into the next row's
+    // start, which that row then writes over; the last row's overrun falls into the slack.
+    std::string text(length + 8, '1');
+    char* at = text.data();
+    for (std::int32_t i = 0; i < box.rows(); ++i, at += columns) {
+        std::uint8_t row[8];
+        for (std::size_t b = 0; b < bytes; ++b) {
+            row[b] = static_cast<std::uint8_t>(small_set_[i] >> (8 * b));
+        }
+        write_characters(row, bytes, at);
+    }
+    text.resize(length);
+    return text;
+}
+
 // A small inner set alone: its pixels found within its box, a row a word, the bits left as
 // they are. False where the component is another or the set winds too much.
 bool ComponentGlyphs::take_small_set(const CompleteComponent& component, const InkBits& ink) {

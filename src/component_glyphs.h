@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <string>
 #include <vector>
 
 #include "components.h"
@@ -33,6 +34,9 @@ class ComponentGlyphs {
     Pixels take(const CompleteComponent& component, InkBits& ink);
     // The glyph of the component last taken, from what take() found.
     Glyph glyph_of(const CompleteComponent& component, Pixels pixels);
+    // Its text, for a caller that wants the text of every glyph: written straight from the
+    // pixels where they are its box or a small set's rows, without a glyph in between.
+    std::string text_of(const CompleteComponent& component, Pixels pixels);
 
   private:
     bool take_small_set(const CompleteComponent& component, const InkBits& ink);

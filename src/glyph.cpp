@@ -378,15 +378,18 @@ constexpr auto CHARACTERS_OF_BYTE = [] {
 
 }  // namespace
 
+void write_characters(const std::uint8_t* bits, std::size_t count, char* to) {
+    for (std::size_t at = 0; at < count; ++at, to += 8) {
+        std::memcpy(to, CHARACTERS_OF_BYTE[bits[at]].data(), 8);
+    }
+}
+
 std::string Glyph::text() const {
     BitText bits;
     if (bits_of(code_, bits)) {
-        // A byte's eight characters at once, the last byte's only as far as the text goes.
+        // Whole bytes, then the text cut where it ends.
         std::string text(bits.byte_count() * 8, '1');
-        char* to = text.data();
-        for (std::uint64_t at = 0; at < bits.byte_count(); ++at, to += 8) {
-            std::memcpy(to, CHARACTERS_OF_BYTE[bits.bytes[at]].data(), 8);
-        }
+        write_characters(bits.bytes, bits.byte_count(), text.data());
         text.resize(bits.length);
         return text;
     }

@@ -28,6 +28,10 @@
 // The bytes that begin the bits form, which begin no code of the stretches form.
 inline constexpr std::uint8_t BITS_MARK[2] = {0x80, 0x00};
 
+// Writes the 8 * count characters of count bytes of a text a bit a character (character i of a
+// byte from its bit i, '0' where set), a byte's eight at a time.
+void write_characters(const std::uint8_t* bits, std::size_t count, char* to);
+
 class Glyph {
   public:
     Glyph() = default;  // the empty text

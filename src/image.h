@@ -117,7 +117,12 @@ void ImageColor::process_image(Candidates& candidates, std::int32_t min_area) {
                 return;
             }
             const ComponentGlyphs::Pixels pixels = create_box(component);
-            candidates.add(glyphs_.glyph_of(component, pixels), component.box, component.seed);
+            if constexpr (TakesTexts<Candidates>) {
+                candidates.add_text(glyphs_.text_of(component, pixels), component.box,
+                                    component.seed);
+            } else {
+                candidates.add(glyphs_.glyph_of(component, pixels), component.box, component.seed);
+            }
         },
         work_break_);
 }

@@ -63,14 +63,22 @@ TEST(Library, GlyphsOfViewsOfAnyStrideAreTheModels) {
                 texts.push_back(glyph.text);
             }
             ASSERT_EQ(texts, expected) << "round " << round;
-            // In completion order, the same glyphs, and each its box once.
+            // In completion order, where the texts are written from the pixels themselves: the
+            // same glyphs, each with its box, by the list and by the callback alike.
             std::vector<glyphrank::GlyphInfo> completed;
-            std::size_t calls = 0;
-            ASSERT_FALSE(
-                glyphrank::for_each_glyph(view, 1, [&](const glyphrank::GlyphInfo&) { ++calls; }));
+            std::vector<std::string> called;
+            ASSERT_FALSE(glyphrank::for_each_glyph(
+                view, 1, [&](const glyphrank::GlyphInfo& glyph) { called.push_back(glyph.text); }));
             ASSERT_FALSE(glyphrank::glyphs(view, 1, glyphrank::GlyphOrder::Completion, completed));
-            EXPECT_EQ(calls, completed.size());
-            EXPECT_EQ(completed.size(), found.size());
+            std::vector<std::string> completed_texts;
+            for (const glyphrank::GlyphInfo& glyph : completed) {
+                ASSERT_EQ(glyph.text.size(), static_cast<std::size_t>(glyph.width) * glyph.height);
+                ASSERT_EQ(std::count(glyph.text.begin(), glyph.text.end(), '0'), glyph.area);
+                completed_texts.push_back(glyph.text);
+            }
+            EXPECT_EQ(called, completed_texts);
+            std::sort(completed_texts.begin(), completed_texts.end());
+            ASSERT_EQ(completed_texts, expected) << "round " << round;
         }
     }
 }

@@ -92,25 +92,46 @@ void read_view(const ImageView& view, ImageColor& image) {
     });
 }
 
-GlyphInfo info_of(const Glyph& glyph, const Extent& box) {
-    return {box.min_x, box.min_y, box.columns(), box.rows(), box.area, glyph.text()};
+GlyphInfo info_of(std::string text, const Extent& box) {
+    return {box.min_x, box.min_y, box.columns(), box.rows(), box.area, std::move(text)};
 }
 
 // A candidate list that is never ranked, so that every component of more than the minimum area
-// gets its glyph, each handed to add(glyph, box, seed).
-template <class Add>
-class EveryGlyph {
+// gets its glyph.
+class Unranked {
   public:
-    explicit EveryGlyph(Add add) : add_(std::move(add)) {}
     bool ranked() const { return false; }
     const Glyph& bound() const { return none_; }
     std::size_t cuts() const { return 0; }
     bool keeps_equal(std::int64_t) const { return true; }
+
+  private:
+    Glyph none_;
+};
+
+// Every glyph in its compact form, handed to add(glyph, box, seed): to be sorted by text.
+template <class Add>
+class EveryGlyph : public Unranked {
+  public:
+    explicit EveryGlyph(Add add) : add_(std::move(add)) {}
     void add(Glyph glyph, const Extent& box, std::int64_t seed) { add_(glyph, box, seed); }
 
   private:
     Add add_;
-    Glyph none_;
+};
+
+// Every glyph as its text and box, handed to add(info) as its component completes: the texts
+// written from the pixels, with no compact glyph built in between.
+template <class Add>
+class EveryText : public Unranked {
+  public:
+    explicit EveryText(Add add) : add_(std::move(add)) {}
+    void add_text(std::string text, const Extent& box, std::int64_t) {
+        add_(info_of(std::move(text), box));
+    }
+
+  private:
+    Add add_;
 };
 
 }  // namespace
@@ -125,9 +146,7 @@ Error for_each_glyph(const ImageView& view, std::int32_t min_area,
     return unless_out_of_memory([&] {
         LentImage image;
         read_view(view, *image);
-        EveryGlyph candidates([&](const Glyph& glyph, const Extent& box, std::int64_t) {
-            each(info_of(glyph, box));
-        });
+        EveryText candidates([&](GlyphInfo glyph) { each(glyph); });
         image->process_image(candidates, min_area);
         return Error{};
     });
@@ -140,7 +159,12 @@ Error glyphs(const ImageView& view, std::int32_t min_area, GlyphOrder ordering,
     const Error error = unless_out_of_memory([&] {
         LentImage image;
         read_view(view, *image);
-        // By text: the glyphs kept as glyphs, in their compact form, until they are sorted.
+        if (ordering == GlyphOrder::Completion) {
+            EveryText candidates([&](GlyphInfo glyph) { found.push_back(std::move(glyph)); });
+            image->process_image(candidates, min_area);
+            return Error{};
+        }
+        // By text: the glyphs kept in their compact form until they are sorted.
         struct Held {
             Glyph glyph;
             Extent box;
@@ -148,11 +172,7 @@ Error glyphs(const ImageView& view, std::int32_t min_area, GlyphOrder ordering,
         };
         std::vector<Held> held;
         EveryGlyph candidates([&](const Glyph& glyph, const Extent& box, std::int64_t seed) {
-            if (ordering == GlyphOrder::Completion) {
-                found.push_back(info_of(glyph, box));
-            } else {
-                held.push_back({glyph, box, seed});
-            }
+            held.push_back({glyph, box, seed});
         });
         image->process_image(candidates, min_area);
         std::sort(held.begin(), held.end(), [](const Held& a, const Held& b) {
@@ -160,7 +180,7 @@ Error glyphs(const ImageView& view, std::int32_t min_area, GlyphOrder ordering,
             if (o == Glyph::Order::Equal) return a.seed < b.seed;
             return o == Glyph::Order::Prefix || o == Glyph::Order::Less;
         });
-        for (const Held& glyph : held) found.push_back(info_of(glyph.glyph, glyph.box));
+        for (const Held& glyph : held) found.push_back(info_of(glyph.glyph.text(), glyph.box));
         return Error{};
     });
     if (error) found.clear();
