@@ -26,6 +26,15 @@ std::vector<std::string> model_glyphs(const std::string& raster, int width, int 
     return model::glyphs(model::read_image(test::pgm(width, height, raster)), min_area);
 }
 
+// The texts of glyphs into texts, each checked against its box and its pixel count.
+void take_texts(const std::vector<glyphrank::GlyphInfo>& glyphs, std::vector<std::string>& texts) {
+    for (const glyphrank::GlyphInfo& glyph : glyphs) {
+        ASSERT_EQ(glyph.text.size(), static_cast<std::size_t>(glyph.width) * glyph.height);
+        ASSERT_EQ(std::count(glyph.text.begin(), glyph.text.end(), '0'), glyph.area);
+        texts.push_back(glyph.text);
+    }
+}
+
 TEST(Library, GlyphsOfViewsOfAnyStrideAreTheModels) {
     std::mt19937 random(81);
     for (int round = 0; round < 200; ++round) {
@@ -57,11 +66,7 @@ TEST(Library, GlyphsOfViewsOfAnyStrideAreTheModels) {
             std::vector<glyphrank::GlyphInfo> found;
             ASSERT_FALSE(glyphrank::glyphs(view, 1, glyphrank::GlyphOrder::Text, found));
             std::vector<std::string> texts;
-            for (const glyphrank::GlyphInfo& glyph : found) {
-                ASSERT_EQ(glyph.text.size(), static_cast<std::size_t>(glyph.width) * glyph.height);
-                ASSERT_EQ(std::count(glyph.text.begin(), glyph.text.end(), '0'), glyph.area);
-                texts.push_back(glyph.text);
-            }
+            ASSERT_NO_FATAL_FAILURE(take_texts(found, texts));
             ASSERT_EQ(texts, expected) << "round " << round;
             // In completion order, where the texts are written from the pixels themselves: the
             // same glyphs, each with its box, by the list and by the callback alike.
@@ -71,11 +76,7 @@ TEST(Library, GlyphsOfViewsOfAnyStrideAreTheModels) {
                 view, 1, [&](const glyphrank::GlyphInfo& glyph) { called.push_back(glyph.text); }));
             ASSERT_FALSE(glyphrank::glyphs(view, 1, glyphrank::GlyphOrder::Completion, completed));
             std::vector<std::string> completed_texts;
-            for (const glyphrank::GlyphInfo& glyph : completed) {
-                ASSERT_EQ(glyph.text.size(), static_cast<std::size_t>(glyph.width) * glyph.height);
-                ASSERT_EQ(std::count(glyph.text.begin(), glyph.text.end(), '0'), glyph.area);
-                completed_texts.push_back(glyph.text);
-            }
+            ASSERT_NO_FATAL_FAILURE(take_texts(completed, completed_texts));
             EXPECT_EQ(called, completed_texts);
             std::sort(completed_texts.begin(), completed_texts.end());
             ASSERT_EQ(completed_texts, expected) << "round " << round;
